@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace avuz::cli {
+
+using Args = std::vector<std::string>;
+
+// Each subcommand takes its own arguments (without the subcommand's name)
+// and answers the process exit code.
+
+} // namespace avuz::cli

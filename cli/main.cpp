@@ -1,0 +1,51 @@
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "commands.h"
+
+namespace {
+
+struct Subcommand {
+  const char* name;
+  const char* summary;
+  int (*run)(const avuz::cli::Args&);
+};
+
+constexpr Subcommand kSubcommands[] = {
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out, "Usage: avuzidar-cli COMMAND [ARGS...]\n\nCommands:\n");
+  for (const Subcommand& command : kSubcommands)
+    std::fprintf(out, "  %-10s %s\n", command.name, command.summary);
+  std::fprintf(out, "\nRun 'avuzidar-cli COMMAND --help' for the options of a command.\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintUsage(stdout);
+    return 0;
+  }
+  for (const Subcommand& command : kSubcommands) {
+    if (name == command.name) {
+      try {
+        return command.run(avuz::cli::Args(argv + 2, argv + argc));
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "avuzidar-cli %s: %s\n", command.name, error.what());
+        return 1;
+      }
+    }
+  }
+  std::fprintf(stderr, "avuzidar-cli: unknown command '%s'\n", name.c_str());
+  PrintUsage(stderr);
+  return 2;
+}

@@ -1,0 +1,149 @@
+#include "common/stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+#include <utility>
+
+#include "common/gif_exception.h"
+
+namespace avuz {
+
+void Stream::ReadChecked(void* buffer, std::size_t count) {
+  if (Read(buffer, count) != count)
+    throw GIFException("Premature end of data");
+}
+
+bool Stream::ReadByte(std::uint8_t& value) { return Read(&value, 1) == 1; }
+
+std::int64_t Stream::Remaining() const { return std::max<std::int64_t>(0, Size() - Position()); }
+
+std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
+  if (position_ >= Size())
+    return 0;
+  const std::size_t n = std::min<std::size_t>(count, std::size_t(Size() - position_));
+  std::memcpy(buffer, data_.data() + position_, n);
+  position_ += std::int64_t(n);
+  return n;
+}
+
+void MemoryStream::Write(const void* buffer, std::size_t count) {
+  const std::size_t end = std::size_t(position_) + count;
+  if (end > data_.size())
+    data_.resize(end);
+  std::memcpy(data_.data() + position_, buffer, count);
+  position_ = std::int64_t(end);
+}
+
+void MemoryStream::Seek(std::int64_t position) { position_ = std::max<std::int64_t>(0, position); }
+
+std::vector<std::uint8_t> MemoryStream::TakeBytes() {
+  position_ = 0;
+  return std::exchange(data_, {});
+}
+
+std::size_t ByteViewStream::Read(void* buffer, std::size_t count) {
+  if (position_ >= Size())
+    return 0;
+  const std::size_t n = std::min<std::size_t>(count, std::size_t(Size() - position_));
+  std::memcpy(buffer, data_.data() + position_, n);
+  position_ += std::int64_t(n);
+  return n;
+}
+
+void ByteViewStream::Write(const void*, std::size_t) {
+  throw std::logic_error("Stream is read-only");
+}
+
+void ByteViewStream::Seek(std::int64_t position) { position_ = std::max<std::int64_t>(0, position); }
+
+namespace {
+
+[[noreturn]] void ThrowSystemError(const std::string& what, const std::string& path) {
+  throw std::runtime_error(what + " \"" + path + "\": " + std::strerror(errno));
+}
+
+} // namespace
+
+FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
+  file_ = std::fopen(path.c_str(), mode == Mode::Read ? "rb" : "wb");
+  if (!file_)
+    ThrowSystemError("Cannot open", path);
+  if (mode == Mode::Read) {
+    if (std::fseek(file_, 0, SEEK_END) != 0)
+      ThrowSystemError("Cannot read", path);
+    size_ = std::ftell(file_);
+    std::rewind(file_);
+  }
+}
+
+FileStream::~FileStream() {
+  if (file_)
+    std::fclose(file_);
+}
+
+std::size_t FileStream::Read(void* buffer, std::size_t count) {
+  return std::fread(buffer, 1, count, file_);
+}
+
+void FileStream::Write(const void* buffer, std::size_t count) {
+  if (std::fwrite(buffer, 1, count, file_) != count)
+    ThrowSystemError("Cannot write", path_);
+  size_ = std::max(size_, Position());
+}
+
+std::int64_t FileStream::Position() const { return std::ftell(file_); }
+
+void FileStream::Seek(std::int64_t position) {
+  if (std::fseek(file_, long(std::max<std::int64_t>(0, position)), SEEK_SET) != 0)
+    ThrowSystemError("Cannot seek in", path_);
+}
+
+void FileStream::Close() {
+  std::FILE* file = std::exchange(file_, nullptr);
+  if (!file)
+    return;
+  const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+  if (std::fclose(file) != 0 || !flushed)
+    ThrowSystemError("Cannot write", path_);
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) /
+                        ("." + target.filename().string() + ".XXXXXX");
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0)
+    ThrowSystemError("Cannot create a file beside", path);
+  close(fd);
+  try {
+    FileStream file(pattern, FileStream::Mode::Create);
+    file.Write(bytes.data(), bytes.size());
+    file.Close();
+    // mkstemp creates the file private; give it what the old file had.
+    std::error_code missing;
+    const fs::file_status old = fs::status(target, missing);
+    fs::permissions(pattern, fs::exists(old) ? old.permissions()
+                                             : fs::perms::owner_read | fs::perms::owner_write |
+                                                   fs::perms::group_read | fs::perms::others_read);
+    fs::rename(pattern, target);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(pattern, ignored);
+    throw;
+  }
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+  FileStream file(path, FileStream::Mode::Read);
+  std::vector<std::uint8_t> bytes(std::size_t(file.Size()));
+  if (file.Read(bytes.data(), bytes.size()) != bytes.size())
+    ThrowSystemError("Cannot read", path);
+  return bytes;
+}
+
+} // namespace avuz

@@ -1,0 +1,36 @@
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "common/gif_exception.h"
+#include "common/stream.h"
+
+namespace avuz {
+namespace {
+
+TEST(MemoryStream, ReadsShortAtTheEndAndSeeksPastIt) {
+  MemoryStream stream({1, 2, 3});
+  std::uint8_t buffer[4] = {};
+  EXPECT_EQ(stream.Read(buffer, 4), 3u);
+  stream.Seek(10);
+  EXPECT_EQ(stream.Read(buffer, 1), 0u);
+  EXPECT_EQ(stream.Remaining(), 0);
+  stream.Seek(1);
+  EXPECT_THROW(stream.ReadChecked(buffer, 3), GIFException);
+}
+
+TEST(WriteFileAtomically, ReplacesTheTargetOnlyAfterAWholeWrite) {
+  const auto dir = std::filesystem::temp_directory_path() / "avuz_atomic_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string target = (dir / "out.gif").string();
+  const std::vector<std::uint8_t> first{1, 2, 3}, second{4, 5};
+  WriteFileAtomically(target, first);
+  WriteFileAtomically(target, second);
+  EXPECT_EQ(ReadWholeFile(target), second);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  EXPECT_THROW(WriteFileAtomically((dir / "missing" / "x.gif").string(), first), std::exception);
+  std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace avuz
