@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/color_value.h"
+
+namespace avuz {
+
+class Stream;
+class TGIFHeader;
+class TGIFSubImage;
+class TGIFImage;
+
+// A GIF colour table: up to 256 entries of red, green, blue bytes.
+class TGIFColorMap {
+public:
+  static constexpr int MaxCount = 256;
+
+  virtual ~TGIFColorMap() = default;
+  TGIFColorMap(const TGIFColorMap&) = delete;
+  TGIFColorMap& operator=(const TGIFColorMap&) = delete;
+
+  int Count() const { return count_; }
+  int Capacity() const { return capacity_; }
+  int Depth() const;
+  bool Sorted() const { return sorted_; }
+  // Red, green, blue per entry, Count() entries.
+  const std::uint8_t* Data() const { return entries_.data(); }
+
+  void Reserve(int count);
+  void Reset();
+  int Append(TColor color);
+  int Find(TColor color) const;
+  int FindOrAppend(TColor color);
+  void RemoveAt(int index);
+  TColor ColorAt(int index) const;
+  void SetColorAt(int index, TColor color);
+  // Each loader starts with Reset; count 0 leaves the table empty.
+  // rgb: red, green, blue per entry.
+  void LoadFromTable(std::span<const std::uint8_t> rgb, int count);
+  // quads: blue, green, red, reserved per entry, as in bitmap colour tables.
+  void LoadFromQuads(std::span<const std::uint8_t> quads, int count);
+  // Copies count, capacity, Sorted and the entries.
+  void Assign(const TGIFColorMap& source);
+  // Sorts by decreasing use, drops unused colours from the end and remaps
+  // the pixels that use this table. Answers false when nothing was sorted.
+  virtual bool SortByUsage();
+
+  // Writes Count entries padded with black up to 2^Depth entries.
+  void SaveToStream(Stream& stream) const;
+  void LoadFromStream(Stream& stream, int count);
+
+  virtual void Diagnose(int severity, const std::string& message) const = 0;
+  // Fills histogram[i] with the number of pixels that use entry i.
+  virtual void CountUsage(std::vector<std::uint32_t>& histogram) const = 0;
+  // Replaces every pixel byte i of the affected frames by table[i].
+  virtual void RemapIndices(std::span<const std::uint8_t> table) = 0;
+  // Drops the display caches that depend on this table.
+  virtual void ContentsChanged() = 0;
+
+protected:
+  TGIFColorMap() = default;
+
+private:
+  std::vector<std::uint8_t> entries_;
+  int count_ = 0;
+  int capacity_ = 0;
+  bool sorted_ = false;
+};
+
+class TGIFGlobalColorMap final : public TGIFColorMap {
+public:
+  explicit TGIFGlobalColorMap(TGIFHeader& header) : header_(header) {}
+
+  TGIFHeader& Header() const { return header_; }
+  bool SortByUsage() override;
+  void Diagnose(int severity, const std::string& message) const override;
+  void CountUsage(std::vector<std::uint32_t>& histogram) const override;
+  void RemapIndices(std::span<const std::uint8_t> table) override;
+  void ContentsChanged() override;
+
+private:
+  TGIFHeader& header_;
+};
+
+class TGIFLocalColorMap final : public TGIFColorMap {
+public:
+  explicit TGIFLocalColorMap(TGIFSubImage& frame) : frame_(frame) {}
+
+  TGIFSubImage& Frame() const { return frame_; }
+  void Diagnose(int severity, const std::string& message) const override;
+  void CountUsage(std::vector<std::uint32_t>& histogram) const override;
+  void RemapIndices(std::span<const std::uint8_t> table) override;
+  void ContentsChanged() override;
+
+private:
+  TGIFSubImage& frame_;
+};
+
+} // namespace avuz

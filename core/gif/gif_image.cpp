@@ -1,0 +1,268 @@
+#include "gif/gif_image.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "common/gif_exception.h"
+#include "common/stream.h"
+#include "gif/gif_graphic_control.h"
+
+namespace avuz {
+
+void TGIFTrailer::SaveToStream(Stream& stream) { stream.WriteByte(Trailer); }
+
+void TGIFTrailer::LoadFromStream(Stream& stream) {
+  std::uint8_t byte;
+  if (stream.ReadByte(byte) && byte != Trailer)
+    Diagnose(1, "Invalid Image trailer");
+}
+
+void TGIFItem::Diagnose(int severity, const std::string& message) const {
+  if (image_)
+    image_->Diagnose(this, severity, message);
+}
+
+void TGIFGlobalColorMap::Diagnose(int severity, const std::string& message) const {
+  header_.Diagnose(severity, message);
+}
+
+void TGIFLocalColorMap::Diagnose(int severity, const std::string& message) const {
+  frame_.Diagnose(severity, message);
+}
+
+TGIFImage::TGIFImage() : header_(this), frames_(this) { Clear(); }
+
+TGIFImage::~TGIFImage() {
+  // Nobody listens to a document that is going away.
+  OnChange = nullptr;
+  OnDiagnostic = nullptr;
+  OnProgress = nullptr;
+  Clear();
+}
+
+void TGIFImage::Clear() {
+  frames_.Clear();
+  GlobalMap().Reset();
+  header_.SetScreenWidth(0);
+  header_.SetScreenHeight(0);
+  header_.PackFlags();
+  PaletteModified();
+}
+
+void TGIFImage::SetWidth(int width) {
+  for (const auto& frame : frames_)
+    if (frame->Left() + frame->Width() > width)
+      throw GIFException("Image width too small for contained frames");
+  if (width == Width())
+    return;
+  header_.SetScreenWidth(std::uint16_t(std::min(width, 0xFFFF)));
+  Changed();
+}
+
+void TGIFImage::SetHeight(int height) {
+  for (const auto& frame : frames_)
+    if (frame->Top() + frame->Height() > height)
+      throw GIFException("Image height too small for contained frames");
+  if (height == Height())
+    return;
+  header_.SetScreenHeight(std::uint16_t(std::min(height, 0xFFFF)));
+  Changed();
+}
+
+TGIFFileVersion TGIFImage::FileVersion() const {
+  TGIFFileVersion version = fvNone;
+  for (const auto& frame : frames_) {
+    version = std::max(version, frame->RequiredVersion());
+    if (version == fv89a)
+      break;
+  }
+  return version;
+}
+
+int TGIFImage::TableDepth() const {
+  int depth = GlobalMap().Depth();
+  for (const auto& frame : frames_)
+    depth = std::max(depth, frame->LocalMap().Depth());
+  return depth;
+}
+
+bool TGIFImage::HasTransparency() const {
+  return std::any_of(frames_.begin(), frames_.end(), [](const auto& frame) {
+    return frame->ControlBlock() && frame->ControlBlock()->Transparent();
+  });
+}
+
+int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
+  if (!frame)
+    throw GIFException("Object type not supported for operation");
+  if (frame->Image() != this)
+    throw std::invalid_argument("The frame belongs to another image");
+  const int index = frames_.Add(std::move(frame));
+  Changed();
+  return index;
+}
+
+void TGIFImage::Assign(const TGIFImage* source) {
+  if (source == this)
+    return;
+  Clear();
+  if (!source)
+    return;
+  OnProgress = source->OnProgress;
+  OnDiagnostic = source->OnDiagnostic;
+  int percent = 0;
+  try {
+    Progress(TProgressStage::psStarting, 0, "Copying...");
+    header_.Assign(source->header_);
+    const int count = source->frames_.Count();
+    for (int i = 0; i < count; ++i) {
+      auto frame = std::make_unique<TGIFSubImage>(this);
+      frame->Assign(&source->frames_[i]);
+      AddFrame(std::move(frame));
+      Progress(TProgressStage::psRunning, (i + 1) * 100 / count, "Copying...");
+    }
+    percent = 100;
+  } catch (...) {
+    Progress(TProgressStage::psEnding, 0, "Copying...");
+    OnProgress = nullptr;
+    OnDiagnostic = nullptr;
+    throw;
+  }
+  Progress(TProgressStage::psEnding, percent, "Copying...");
+  OnProgress = nullptr;
+  OnDiagnostic = nullptr;
+}
+
+void TGIFImage::SetPaletteBits(int bits) {
+  if (bits < 3 || bits > 8)
+    throw GIFException("Invalid Bits Per Pixel value");
+  paletteBits_ = bits;
+}
+
+void TGIFImage::SaveToStream(Stream& stream) {
+  Progress(TProgressStage::psStarting, 0, "Saving...");
+  try {
+    header_.PackFlags();
+    header_.SaveToStream(stream);
+    const int count = frames_.Count();
+    for (int i = 0; i < count; ++i) {
+      frames_[i].SaveToStream(stream);
+      Progress(TProgressStage::psRunning, (i + 1) * 100 / count, "Saving...");
+    }
+    TGIFTrailer(this).SaveToStream(stream);
+  } catch (...) {
+    Progress(TProgressStage::psEnding, 0, "Saving...");
+    throw;
+  }
+  Progress(TProgressStage::psEnding, 100, "Saving...");
+}
+
+void TGIFImage::LoadFromStream(Stream& stream) {
+  Progress(TProgressStage::psStarting, 0, "Loading...");
+  Clear();
+  const std::int64_t start = stream.Position();
+  unprovedPixelsLeft_ = UnprovedPixelAllowance;
+  try {
+    header_.LoadFromStream(stream);
+    frames_.LoadFromStream(stream, *this);
+    TGIFTrailer(this).LoadFromStream(stream);
+  } catch (...) {
+    stream.Seek(start);
+    Progress(TProgressStage::psEnding, 0, "Loading...");
+    Changed();
+    throw;
+  }
+  Progress(TProgressStage::psEnding, 100, "Loading...");
+  Changed();
+}
+
+void TGIFImage::SaveToFile(const std::string& path) {
+  MemoryStream bytes;
+  SaveToStream(bytes);
+  WriteFileAtomically(path, bytes.Bytes());
+}
+
+void TGIFImage::LoadFromFile(const std::string& path) {
+  FileStream file(path, FileStream::Mode::Read);
+  LoadFromStream(file);
+}
+
+void TGIFImage::Diagnose(const void* sender, int severity, const std::string& message) const {
+  if (OnDiagnostic)
+    OnDiagnostic(sender, severity, message);
+}
+
+void TGIFImage::Progress(TProgressStage stage, int percent, const std::string& message) const {
+  if (OnProgress)
+    OnProgress(stage, percent, message);
+}
+
+void TGIFImage::Changed() {
+  if (OnChange)
+    OnChange();
+}
+
+void TGIFImage::PaletteModified() { Changed(); }
+
+bool TGIFGlobalColorMap::SortByUsage() {
+  const TGIFImage* image = header_.Image();
+  if (!image || image->Frames().Count() == 0)
+    return false;
+  return TGIFColorMap::SortByUsage();
+}
+
+void TGIFGlobalColorMap::CountUsage(std::vector<std::uint32_t>& histogram) const {
+  const TGIFImage* image = header_.Image();
+  if (!image)
+    return;
+  for (const auto& frame : image->Frames()) {
+    if (&frame->EffectiveMap() != this || !frame->Indices())
+      continue;
+    const std::uint8_t* pixel = frame->Indices();
+    for (std::size_t i = 0, n = frame->IndicesSize(); i < n; ++i)
+      if (pixel[i] < histogram.size())
+        ++histogram[pixel[i]];
+  }
+}
+
+void TGIFGlobalColorMap::RemapIndices(std::span<const std::uint8_t> table) {
+  TGIFImage* image = header_.Image();
+  if (!image)
+    return;
+  for (const auto& frame : image->Frames()) {
+    if (&frame->EffectiveMap() != this)
+      continue;
+    if (std::uint8_t* pixel = frame->Indices())
+      for (std::size_t i = 0, n = frame->IndicesSize(); i < n; ++i)
+        pixel[i] = table[pixel[i]];
+    if (frame->HasTransparency() && frame->ControlBlock())
+      frame->ControlBlock()->SetTransparentIndex(table[frame->ControlBlock()->TransparentIndex()]);
+  }
+}
+
+void TGIFGlobalColorMap::ContentsChanged() {
+  if (TGIFImage* image = header_.Image())
+    image->PaletteModified();
+}
+
+void TGIFLocalColorMap::CountUsage(std::vector<std::uint32_t>& histogram) const {
+  const std::uint8_t* pixel = frame_.Indices();
+  if (!pixel)
+    return;
+  for (std::size_t i = 0, n = frame_.IndicesSize(); i < n; ++i)
+    if (pixel[i] < histogram.size())
+      ++histogram[pixel[i]];
+}
+
+void TGIFLocalColorMap::RemapIndices(std::span<const std::uint8_t> table) {
+  if (std::uint8_t* pixel = frame_.Indices())
+    for (std::size_t i = 0, n = frame_.IndicesSize(); i < n; ++i)
+      pixel[i] = table[pixel[i]];
+  if (frame_.HasTransparency() && frame_.ControlBlock())
+    frame_.ControlBlock()->SetTransparentIndex(table[frame_.ControlBlock()->TransparentIndex()]);
+}
+
+// Nothing cached depends on a local table.
+void TGIFLocalColorMap::ContentsChanged() {}
+
+} // namespace avuz

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "gif/gif_header.h"
+#include "gif/gif_sub_image.h"
+#include "gif/gif_types.h"
+
+namespace avuz {
+
+// The trailer byte that ends a GIF stream.
+class TGIFTrailer final : public TGIFItem {
+public:
+  static constexpr std::uint8_t Trailer = 0x3B;
+
+  explicit TGIFTrailer(TGIFImage* image) : TGIFItem(image) {}
+
+  void SaveToStream(Stream& stream) override;
+  // Reads one byte; a missing trailer is accepted, a wrong one reported.
+  void LoadFromStream(Stream& stream) override;
+};
+
+// The animation document: a logical screen with an optional global colour
+// table and an ordered list of frames.
+class TGIFImage {
+public:
+  // A frame needs no more pixels than its data can decode to, apart from
+  // this many pixels per load that truncated data leaves at the fill value.
+  // Keeps a small hostile file from claiming gigabytes.
+  static constexpr std::uint64_t UnprovedPixelAllowance = std::uint64_t(16) << 20;
+
+  TGIFImage();
+  ~TGIFImage();
+  TGIFImage(const TGIFImage&) = delete;
+  TGIFImage& operator=(const TGIFImage&) = delete;
+
+  TGIFImageList& Frames() { return frames_; }
+  const TGIFImageList& Frames() const { return frames_; }
+  TGIFHeader& Header() { return header_; }
+  const TGIFHeader& Header() const { return header_; }
+  TGIFGlobalColorMap& GlobalMap() { return header_.GlobalMap(); }
+  const TGIFGlobalColorMap& GlobalMap() const { return header_.GlobalMap(); }
+  TColor BackgroundColor() const { return header_.BackgroundColor(); }
+
+  void Clear();
+  bool IsEmpty() const { return frames_.Count() == 0; }
+  int Width() const { return header_.ScreenWidth(); }
+  int Height() const { return header_.ScreenHeight(); }
+  // Fail when a frame would no longer fit.
+  void SetWidth(int width);
+  void SetHeight(int height);
+
+  TGIFFileVersion FileVersion() const;
+  int TableDepth() const;
+  bool HasTransparency() const;
+
+  // Takes ownership of the frame; answers its index.
+  int AddFrame(std::unique_ptr<TGIFSubImage> frame);
+  // A deep copy: header, tables, frames with their extensions. Null clears.
+  void Assign(const TGIFImage* source);
+
+  int PaletteBits() const { return paletteBits_; }
+  void SetPaletteBits(int bits);
+
+  void SaveToStream(Stream& stream);
+  void LoadFromStream(Stream& stream);
+  // Writes a temporary file beside the target and renames it over the
+  // target only when the whole file was written.
+  void SaveToFile(const std::string& path);
+  void LoadFromFile(const std::string& path);
+
+  TGIFDiagnosticEvent OnDiagnostic;
+  TGIFProgressEvent OnProgress;
+  // Fired when the document changes in a way that affects how it looks.
+  std::function<void()> OnChange;
+
+  void Diagnose(const void* sender, int severity, const std::string& message) const;
+  void Progress(TProgressStage stage, int percent, const std::string& message) const;
+  void Changed();
+  // The global table's contents changed: cached display palettes are stale.
+  void PaletteModified();
+
+  // Pixels a frame being read may claim beyond what its data proves.
+  std::uint64_t& UnprovedPixelsLeft() { return unprovedPixelsLeft_; }
+
+private:
+  TGIFHeader header_;
+  TGIFImageList frames_;
+  int paletteBits_ = 8;
+  std::uint64_t unprovedPixelsLeft_ = UnprovedPixelAllowance;
+};
+
+} // namespace avuz

@@ -1,0 +1,274 @@
+#include "gif/gif_sub_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "common/gif_exception.h"
+#include "common/stream.h"
+#include "gif/gif_graphic_control.h"
+#include "gif/gif_image.h"
+#include "gif/lzw_decoder.h"
+#include "gif/lzw_encoder.h"
+
+namespace avuz {
+
+namespace {
+
+std::uint16_t CheckedWord(int value) {
+  if (value < 0 || value > 0xFFFF)
+    throw std::out_of_range("Frame placement out of range");
+  return std::uint16_t(value);
+}
+
+int FloorLog2(std::uint64_t value) {
+  int log = 0;
+  while (value >>= 1)
+    ++log;
+  return log;
+}
+
+// The most pixels LZW data of the given size can decode to. Within one table
+// period the i-th code costs at least floor(log2(i + 2)) bits (at most 12) and
+// yields at most i + 3 pixels (at most 4097, the longest chain plus one).
+std::uint64_t MaxPixelsDecodable(std::int64_t bytes) {
+  std::uint64_t bits = std::uint64_t(std::max<std::int64_t>(bytes, 0)) * 8;
+  std::uint64_t pixels = 0;
+  for (std::uint64_t i = 0;; ++i) {
+    const int width = std::clamp(FloorLog2(i + 2), 1, 12);
+    if (width == 12)
+      return pixels + bits / 12 * 4097;
+    if (bits < std::uint64_t(width))
+      return pixels;
+    bits -= std::uint64_t(width);
+    pixels += i + 3;
+  }
+}
+
+} // namespace
+
+TGIFSubImage::TGIFSubImage(TGIFImage* image)
+    : TGIFItem(image), localMap_(*this), extensions_(*this) {}
+
+TGIFSubImage::~TGIFSubImage() { Clear(); }
+
+void TGIFSubImage::SetPlacement(int left, int top, int width, int height) {
+  const std::uint16_t newLeft = CheckedWord(left), newTop = CheckedWord(top);
+  const std::uint16_t newWidth = CheckedWord(width), newHeight = CheckedWord(height);
+  const bool resized = newWidth != width_ || newHeight != height_;
+  left_ = newLeft;
+  top_ = newTop;
+  width_ = newWidth;
+  height_ = newHeight;
+  if (resized)
+    AllocateIndices();
+
+  TGIFImage* image = Image();
+  if (!image)
+    return;
+  bool exceeded = false;
+  TGIFHeader& header = image->Header();
+  if (header.ScreenWidth() < left + width) {
+    if (header.ScreenWidth() > 0) {
+      Diagnose(1, "Image width too small for contained frames");
+      exceeded = true;
+    }
+    header.SetScreenWidth(std::uint16_t(std::min(left + width, 0xFFFF)));
+  }
+  if (header.ScreenHeight() < top + height) {
+    if (header.ScreenHeight() > 0) {
+      Diagnose(1, "Image height too small for contained frames");
+      exceeded = true;
+    }
+    header.SetScreenHeight(std::uint16_t(std::min(top + height, 0xFFFF)));
+  }
+  if (exceeded)
+    Diagnose(1, "Image exceeds Logical Screen size");
+}
+
+void TGIFSubImage::SetInterlaced(bool interlaced) {
+  packed_ = std::uint8_t(interlaced ? packed_ | kInterlacedFlag : packed_ & ~kInterlacedFlag);
+}
+
+bool TGIFSubImage::IsEmpty() const { return indices_.empty() || width_ == 0 || height_ == 0; }
+
+TGIFFileVersion TGIFSubImage::RequiredVersion() const {
+  return localMap_.Sorted() || extensions_.Count() > 0 ? fv89a : fv87a;
+}
+
+void TGIFSubImage::AllocateIndices() {
+  indices_.clear();
+  indices_.shrink_to_fit();
+  indices_.resize(std::size_t(width_) * height_);
+}
+
+std::uint8_t* TGIFSubImage::RowAt(int y) {
+  if (indices_.empty())
+    AllocateIndices();
+  if (y < 0 || y >= height_)
+    throw GIFException("Invalid pixel coordinates");
+  if (indices_.empty())
+    throw GIFException("Image is empty");
+  return indices_.data() + std::size_t(y) * width_;
+}
+
+std::uint8_t TGIFSubImage::PixelAt(int x, int y) {
+  if (x < 0 || x >= width_)
+    throw GIFException("Invalid pixel coordinates");
+  return RowAt(y)[x];
+}
+
+TGIFColorMap& TGIFSubImage::EffectiveMap() {
+  return const_cast<TGIFColorMap&>(std::as_const(*this).EffectiveMap());
+}
+
+const TGIFColorMap& TGIFSubImage::EffectiveMap() const {
+  if (localMap_.Count() > 0)
+    return localMap_;
+  if (Image() && Image()->GlobalMap().Count() > 0)
+    return Image()->GlobalMap();
+  return localMap_;
+}
+
+void TGIFSubImage::Assign(const TGIFSubImage* source) {
+  if (source == this)
+    return;
+  Clear();
+  if (!source || source->IsEmpty())
+    return;
+  separator_ = source->separator_;
+  left_ = source->left_;
+  top_ = source->top_;
+  width_ = source->width_;
+  height_ = source->height_;
+  packed_ = source->packed_;
+  hasTransparency_ = source->hasTransparency_;
+  indices_ = source->indices_;
+  localMap_.Assign(source->localMap_);
+  if (source->extensions_.Count() > 0) {
+    // Through the stream, so that the copies link up as read ones do.
+    MemoryStream copy;
+    source->extensions_.SaveToStream(copy);
+    copy.Seek(0);
+    extensions_.LoadFromStream(copy, *this);
+  }
+}
+
+void TGIFSubImage::Clear() {
+  extensions_.Clear();
+  localMap_.Reset();
+  indices_.clear();
+  indices_.shrink_to_fit();
+  width_ = height_ = 0;
+  hasTransparency_ = false;
+  controlBlock_ = nullptr;
+}
+
+void TGIFSubImage::PackFlags() {
+  if (localMap_.Count() > 0) {
+    // The pixels are then written in plain row order.
+    packed_ = std::uint8_t(kLocalTablePresent | (localMap_.Sorted() ? kSortFlag : 0) |
+                           ((localMap_.Depth() - 1) & 7));
+  } else {
+    packed_ &= kInterlacedFlag | 0x10 | 0x08;
+  }
+}
+
+void TGIFSubImage::SaveToStream(Stream& stream) {
+  extensions_.SaveToStream(stream);
+  if (IsEmpty())
+    return;
+  PackFlags();
+  const std::uint8_t descriptor[10] = {separator_,
+                                       std::uint8_t(left_), std::uint8_t(left_ >> 8),
+                                       std::uint8_t(top_), std::uint8_t(top_ >> 8),
+                                       std::uint8_t(width_), std::uint8_t(width_ >> 8),
+                                       std::uint8_t(height_), std::uint8_t(height_ >> 8),
+                                       packed_};
+  stream.Write(descriptor, sizeof descriptor);
+  localMap_.SaveToStream(stream);
+
+  int codeSize;
+  int colorLimit;
+  if (localMap_.Count() > 0) {
+    codeSize = localMap_.Depth();
+    colorLimit = localMap_.Count();
+  } else {
+    codeSize = Image() ? Image()->TableDepth() : 0;
+    colorLimit = 1 << codeSize;
+  }
+  EncodeLzwPixels(stream, codeSize, colorLimit, indices_.data(), width_, height_, Interlaced());
+}
+
+void TGIFSubImage::LoadFromStream(Stream& stream) {
+  Clear();
+  extensions_.LoadFromStream(stream, *this);
+
+  std::uint8_t next;
+  if (!stream.ReadByte(next))
+    return;
+  stream.Skip(-1);
+  if (next == TGIFTrailer::Trailer || next == 0x00)
+    return;
+
+  std::uint8_t descriptor[10];
+  stream.ReadChecked(descriptor, sizeof descriptor);
+  separator_ = descriptor[0];
+  left_ = std::uint16_t(descriptor[1] | descriptor[2] << 8);
+  top_ = std::uint16_t(descriptor[3] | descriptor[4] << 8);
+  width_ = std::uint16_t(descriptor[5] | descriptor[6] << 8);
+  height_ = std::uint16_t(descriptor[7] | descriptor[8] << 8);
+  packed_ = descriptor[9];
+  if (width_ == 0 || height_ == 0) {
+    if (Image()) {
+      height_ = Image()->Header().ScreenHeight();
+      width_ = Image()->Header().ScreenWidth();
+    }
+    Diagnose(1, "Image exceeds Logical Screen size");
+  }
+  if (packed_ & kLocalTablePresent)
+    localMap_.LoadFromStream(stream, 2 << (packed_ & 7));
+  ReadImageData(stream);
+}
+
+void TGIFSubImage::ReadImageData(Stream& stream) {
+  const std::uint64_t pixels = std::uint64_t(width_) * height_;
+  std::uint64_t ownAllowance = TGIFImage::UnprovedPixelAllowance;
+  std::uint64_t& unprovedLeft = Image() ? Image()->UnprovedPixelsLeft() : ownAllowance;
+  if (pixels > unprovedLeft && pixels > MaxPixelsDecodable(stream.Remaining()) + unprovedLeft)
+    throw GIFException("Premature end of data");
+
+  const bool transparent = hasTransparency_ && controlBlock_;
+  indices_.assign(pixels, transparent ? controlBlock_->TransparentIndex() : 0);
+  const std::uint64_t reached =
+      DecodeLzwPixels(stream, indices_.data(), width_, height_, Interlaced(),
+                      [this](const std::string& message) { Diagnose(1, message); });
+  unprovedLeft -= std::min(unprovedLeft, pixels - std::min(pixels, reached));
+}
+
+void TGIFImageList::LoadFromStream(Stream& stream, TGIFImage& image) {
+  const std::int64_t size = std::max<std::int64_t>(stream.Size(), 1);
+  for (;;) {
+    std::uint8_t byte = 0;
+    bool more;
+    while ((more = stream.ReadByte(byte)) && byte == 0x00) {
+    }
+    if (!more)
+      return;
+    stream.Skip(-1);
+    if (byte == TGIFTrailer::Trailer)
+      return;
+    if (byte != TGIFExtension::Introducer && byte != TGIFSubImage::ImageSeparator) {
+      image.Diagnose(this, 1, "Unknown GIF block type");
+      stream.Skip(-1);
+      return;
+    }
+    auto frame = std::make_unique<TGIFSubImage>(&image);
+    frame->LoadFromStream(stream);
+    Add(std::move(frame));
+    image.Progress(TProgressStage::psRunning,
+                   int(std::min<std::int64_t>(stream.Position(), size) * 100 / size), "Loading...");
+  }
+}
+
+} // namespace avuz

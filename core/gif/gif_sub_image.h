@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gif/gif_color_map.h"
+#include "gif/gif_extension.h"
+#include "gif/gif_item.h"
+
+namespace avuz {
+
+class TGIFGraphicControlExtension;
+
+// One frame: placement, optional local colour table, one colour index per
+// pixel and the extension blocks that precede it in the file.
+class TGIFSubImage final : public TGIFItem {
+public:
+  static constexpr std::uint8_t ImageSeparator = 0x2C;
+
+  explicit TGIFSubImage(TGIFImage* image);
+  ~TGIFSubImage() override;
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // A new width or height re-allocates the pixels zeroed; the screen grows
+  // to hold the frame.
+  void SetPlacement(int left, int top, int width, int height);
+  void SetLeft(int left) { SetPlacement(left, top_, width_, height_); }
+  void SetTop(int top) { SetPlacement(left_, top, width_, height_); }
+  void SetWidth(int width) { SetPlacement(left_, top_, width, height_); }
+  void SetHeight(int height) { SetPlacement(left_, top_, width_, height); }
+
+  std::uint8_t PackedFields() const { return packed_; }
+  bool Interlaced() const { return packed_ & kInterlacedFlag; }
+  void SetInterlaced(bool interlaced);
+  bool IsEmpty() const;
+  TGIFFileVersion RequiredVersion() const override;
+
+  std::uint8_t* Indices() { return indices_.empty() ? nullptr : indices_.data(); }
+  const std::uint8_t* Indices() const { return indices_.empty() ? nullptr : indices_.data(); }
+  std::size_t IndicesSize() const { return indices_.size(); }
+  // Frees the pixels and allocates width × height zero bytes.
+  void AllocateIndices();
+  std::uint8_t* RowAt(int y);
+  std::uint8_t PixelAt(int x, int y);
+
+  TGIFLocalColorMap& LocalMap() { return localMap_; }
+  const TGIFLocalColorMap& LocalMap() const { return localMap_; }
+  // The local table when it has entries, else the global one when that
+  // has entries, else the (empty) local table.
+  TGIFColorMap& EffectiveMap();
+  const TGIFColorMap& EffectiveMap() const;
+
+  TGIFExtensionList& Extensions() { return extensions_; }
+  const TGIFExtensionList& Extensions() const { return extensions_; }
+  TGIFGraphicControlExtension* ControlBlock() const { return controlBlock_; }
+  bool HasTransparency() const { return hasTransparency_; }
+
+  // A copy of another frame; null clears this one.
+  void Assign(const TGIFSubImage* source);
+  // Clears extensions, local table and pixels; width and height become 0.
+  void Clear();
+  // Rebuilds the packed fields from the local table before writing.
+  void PackFlags();
+
+  void SaveToStream(Stream& stream) override;
+  void LoadFromStream(Stream& stream) override;
+
+private:
+  friend class TGIFGraphicControlExtension;
+  static constexpr std::uint8_t kLocalTablePresent = 0x80;
+  static constexpr std::uint8_t kInterlacedFlag = 0x40;
+  static constexpr std::uint8_t kSortFlag = 0x20;
+
+  void ReadImageData(Stream& stream);
+
+  std::uint8_t separator_ = ImageSeparator;
+  std::uint16_t left_ = 0;
+  std::uint16_t top_ = 0;
+  std::uint16_t width_ = 0;
+  std::uint16_t height_ = 0;
+  std::uint8_t packed_ = 0;
+  std::vector<std::uint8_t> indices_;
+  TGIFLocalColorMap localMap_;
+  TGIFExtensionList extensions_;
+  bool hasTransparency_ = false;
+  TGIFGraphicControlExtension* controlBlock_ = nullptr;
+};
+
+// The frames of an image.
+class TGIFImageList final : public TGIFList<TGIFSubImage> {
+public:
+  explicit TGIFImageList(TGIFImage* image) : TGIFList(image) {}
+
+  void LoadFromStream(Stream& stream, TGIFImage& image);
+};
+
+} // namespace avuz
