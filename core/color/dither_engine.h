@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "color/color_lookup.h"
+
+namespace avuz {
+
+// Nearest-colour mapping over a serpentine walk: rows alternate left to
+// right and right to left, starting left to right. The error-diffusing
+// ditherers build on it.
+class TDitherEngine {
+public:
+  TDitherEngine(int rowWidth, TColorLookup& lookup);
+  virtual ~TDitherEngine() = default;
+  TDitherEngine(const TDitherEngine&) = delete;
+  TDitherEngine& operator=(const TDitherEngine&) = delete;
+
+  // The palette index for the pixel at CurrentColumn, with the colour at
+  // that index; then moves one column in the direction of travel.
+  virtual std::uint8_t DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
+                                   std::uint8_t& outGreen, std::uint8_t& outBlue);
+  // Called once after the last pixel of each row: reverses the direction.
+  virtual void EndRow();
+
+  // Moves the column without matching a pixel. Only the column moves: the
+  // error positions of the diffusing ditherers stay where they were.
+  void SkipPixel() { currentColumn_ += stepDirection_; }
+
+  int RowWidth() const { return rowWidth_; }
+  int StepDirection() const { return stepDirection_; }
+  int CurrentColumn() const { return currentColumn_; }
+
+protected:
+  TColorLookup& lookup_;
+  int rowWidth_;
+  int stepDirection_ = 1;
+  int currentColumn_ = 0;
+};
+
+inline std::uint8_t ClampChannel(int value) {
+  return std::uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+} // namespace avuz

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "color/dither_engine.h"
+
+namespace avuz {
+
+// Floyd-Steinberg error diffusion (7, 3, 5, 1 sixteenths) with one error row
+// per channel that is read at each pixel and overwritten with the sums for
+// the next row. Errors are held multiplied by 16.
+class TFloydSteinbergDitherer : public TDitherEngine {
+public:
+  TFloydSteinbergDitherer(int rowWidth, TColorLookup& lookup);
+
+  std::uint8_t DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
+                           std::uint8_t& outGreen, std::uint8_t& outBlue) override;
+  void EndRow() override;
+
+  // Error row entry (for inspection); entry 0 and RowWidth + 1 are margins.
+  int ErrorEntry(int channel, int entry) const { return rows_[std::size_t(channel)][std::size_t(entry)]; }
+
+private:
+  std::array<std::vector<int>, 3> rows_;
+  int position_ = 0;
+  std::array<int, 3> carry_{};
+  std::array<int, 3> belowSum_{};
+  std::array<int, 3> belowBehindSum_{};
+};
+
+} // namespace avuz
