@@ -9,5 +9,7 @@ using Args = std::vector<std::string>;
 
 // Each subcommand takes its own arguments (without the subcommand's name)
 // and answers the process exit code.
+int RunInfo(const Args& args);
+int RunResave(const Args& args);
 
 } // namespace avuz::cli

@@ -14,6 +14,8 @@ struct Subcommand {
 };
 
 constexpr Subcommand kSubcommands[] = {
+    {"info", "describe a GIF file: screen, frames, extensions", avuz::cli::RunInfo},
+    {"resave", "read a GIF file and write it again", avuz::cli::RunResave},
 };
 
 void PrintUsage(std::FILE* out) {

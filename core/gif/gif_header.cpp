@@ -89,6 +89,7 @@ void TGIFHeader::LoadFromStream(Stream& stream) {
     if (!StartsWithGIF(signature))
       throw GIFException("Invalid GIF signature");
   }
+  signatureRead_.assign(signature, signature + sizeof signature);
   std::uint8_t descriptor[7];
   stream.ReadChecked(descriptor, sizeof descriptor);
   screenWidth_ = std::uint16_t(descriptor[0] | descriptor[1] << 8);

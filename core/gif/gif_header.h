@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gif/gif_color_map.h"
 #include "gif/gif_item.h"
@@ -24,6 +25,10 @@ public:
   TColor BackgroundColor() const { return globalMap_.ColorAt(backgroundIndex_); }
   void SetBackgroundColor(TColor color) { SetBackgroundIndex(globalMap_.FindOrAppend(color)); }
 
+  // The six signature and version bytes as last read ("GIF89a"); what is
+  // written follows the image's FileVersion instead.
+  const std::string& SignatureRead() const { return signatureRead_; }
+
   TGIFGlobalColorMap& GlobalMap() { return globalMap_; }
   const TGIFGlobalColorMap& GlobalMap() const { return globalMap_; }
 
@@ -45,6 +50,7 @@ private:
   std::uint8_t packed_ = 0;
   std::uint8_t backgroundIndex_ = 0;
   std::uint8_t aspectRatio_ = 0;
+  std::string signatureRead_;
   TGIFGlobalColorMap globalMap_;
 };
 

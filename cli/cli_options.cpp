@@ -1,0 +1,26 @@
+#include "cli_options.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace avuz::cli {
+
+bool ParsedArgs::Has(const std::string& flag) const {
+  return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+ParsedArgs ParseArgs(const Args& args, const std::vector<std::string>& knownFlags) {
+  ParsedArgs parsed;
+  for (const std::string& arg : args) {
+    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      if (arg != "--help" && std::find(knownFlags.begin(), knownFlags.end(), arg) == knownFlags.end())
+        throw std::invalid_argument("unknown option '" + arg + "'");
+      parsed.flags.push_back(arg);
+    } else {
+      parsed.positional.push_back(arg);
+    }
+  }
+  return parsed;
+}
+
+} // namespace avuz::cli

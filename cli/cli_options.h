@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+namespace avuz::cli {
+
+// Splits a subcommand's arguments into flags ("--name") and positional
+// arguments, refusing flags the command does not know.
+struct ParsedArgs {
+  std::vector<std::string> flags;
+  std::vector<std::string> positional;
+  bool Has(const std::string& flag) const;
+};
+
+ParsedArgs ParseArgs(const Args& args, const std::vector<std::string>& knownFlags);
+
+} // namespace avuz::cli

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "common/stream.h"
+#include "gif/gif_app_extensions.h"
+#include "gif/gif_graphic_control.h"
+#include "gif/gif_image.h"
+#include "gif/gif_text_blocks.h"
+#include "support/byte_compare.h"
+#include "support/gif_fixtures.h"
+
+namespace avuz {
+namespace {
+
+using test::AddControl;
+using test::AddFrame;
+using test::Bytes;
+using test::BytesEqual;
+
+std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t count) {
+  return {bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(from + count)};
+}
+
+TEST(GifWriting, TinyDocumentByteForByte) {
+  TGIFImage image;
+  image.GlobalMap().Append(RGB(0, 0, 0));
+  image.GlobalMap().Append(RGB(255, 255, 255));
+  AddFrame(image, 0, 0, 1, 1, {1});
+  EXPECT_TRUE(BytesEqual(test::GifBytes().Header(1, 1, 2, "87a").TinyImage(1).Trailer().Bytes(),
+                         test::Save(image)));
+}
+
+TEST(GifWriting, VersionFollowsTheExtensions) {
+  TGIFImage image;
+  image.GlobalMap().Append(RGB(0, 0, 0));
+  auto& frame = AddFrame(image, 0, 0, 1, 1, {0});
+  EXPECT_EQ(Slice(test::Save(image), 3, 3), Bytes({'8', '7', 'a'}));
+  AddControl(frame, 0, 0);
+  EXPECT_EQ(Slice(test::Save(image), 3, 3), Bytes({'8', '9', 'a'}));
+}
+
+TEST(GifWriting, ColourTablesArePaddedAndPacked) {
+  TGIFImage image;
+  for (int i = 0; i < 5; ++i)
+    image.GlobalMap().Append(RGB(std::uint8_t(i + 1), 0, 0));
+  AddFrame(image, 0, 0, 1, 1, {4});
+  auto bytes = test::Save(image);
+  EXPECT_EQ(bytes[10], 0x80 | 0x20 | 0x02) << "table present, resolution 2, size bits 2";
+  EXPECT_EQ(Slice(bytes, 13 + 15, 9), Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0})) << "three black padding entries";
+  EXPECT_EQ(test::Load(bytes)->GlobalMap().Count(), 8);
+
+  TGIFImage wide;
+  for (int i = 0; i < 16; ++i)
+    wide.GlobalMap().Append(RGB(std::uint8_t(i), 0, 0));
+  AddFrame(wide, 0, 0, 1, 1, {0}, 256);
+  bytes = test::Save(wide);
+  EXPECT_EQ(bytes[10], 0x80 | 0x70 | 0x03) << "global size bits 3, colour resolution 7";
+}
+
+TEST(GifWriting, InterlaceFlagOnlyWithoutALocalTable) {
+  TGIFImage image;
+  image.GlobalMap().Append(RGB(0, 0, 0));
+  image.GlobalMap().Append(RGB(9, 9, 9));
+  auto& plain = AddFrame(image, 0, 0, 2, 3, {0, 0, 1, 1, 0, 1});
+  plain.SetInterlaced(true);
+  auto& local = AddFrame(image, 0, 0, 2, 3, {0, 1, 2, 0, 1, 2}, 3);
+  local.SetInterlaced(true);
+  auto reread = test::Load(test::Save(image));
+  EXPECT_TRUE(reread->Frames()[0].Interlaced());
+  EXPECT_FALSE(reread->Frames()[1].Interlaced());
+  EXPECT_FALSE(local.Interlaced()) << "packing the flags cleared it";
+  for (int f = 0; f < 2; ++f)
+    EXPECT_EQ(std::vector<std::uint8_t>(reread->Frames()[f].Indices(), reread->Frames()[f].Indices() + 6),
+              std::vector<std::uint8_t>(image.Frames()[f].Indices(), image.Frames()[f].Indices() + 6));
+}
+
+TEST(GifWriting, EmptyFrameKeepsItsExtensions) {
+  TGIFImage image;
+  image.GlobalMap().Append(RGB(0, 0, 0));
+  AddFrame(image, 0, 0, 1, 1, {0});
+  auto& empty = AddFrame(image, 0, 0, 0, 0, {});
+  auto comment = std::make_unique<TGIFCommentExtension>(empty);
+  comment->Lines() = {"hi"};
+  empty.Extensions().Add(std::move(comment));
+  const auto bytes = test::Save(image);
+  EXPECT_EQ(Slice(bytes, bytes.size() - 7, 7), Bytes({0x21, 0xFE, 2, 'h', 'i', 0, 0x3B}));
+  auto reread = test::Load(bytes);
+  ASSERT_EQ(reread->Frames().Count(), 2);
+  EXPECT_TRUE(reread->Frames()[1].IsEmpty());
+  ASSERT_EQ(reread->Frames()[1].Extensions().Count(), 1);
+  EXPECT_EQ(dynamic_cast<TGIFCommentExtension&>(reread->Frames()[1].Extensions()[0]).Lines(),
+            std::vector<std::string>{"hi"});
+}
+
+TEST(GifWriting, TextSubBlocks) {
+  MemoryStream stream;
+  WriteTextSubBlocks(stream, {std::string(300, 'a'), "", std::string(600, 'b')});
+  const auto& bytes = stream.Bytes();
+  ASSERT_EQ(bytes.size(), 1 + 255 + 1 + 45 + 1 + 255 + 1 + 255 + 1 + 90 + 1);
+  EXPECT_EQ(bytes[0], 255);
+  EXPECT_EQ(bytes[256], 45);
+  EXPECT_EQ(bytes[302], 255);
+  EXPECT_EQ(bytes[814], 90);
+  EXPECT_EQ(bytes.back(), 0);
+  stream.Seek(0);
+  std::vector<std::string> lines;
+  ReadTextSubBlocks(stream, lines);
+  EXPECT_EQ(lines.size(), 5u) << "every sub-block is one line";
+  EXPECT_EQ(lines[1], std::string(45, 'a'));
+}
+
+TEST(GifWriting, LoopingAndUnknownApplicationBlocks) {
+  TGIFImage image;
+  image.GlobalMap().Append(RGB(0, 0, 0));
+  auto& frame = AddFrame(image, 0, 0, 1, 1, {0});
+  frame.Extensions().Add(std::make_unique<TGIFAppExtNSLoop>(frame));
+  MemoryStream loop;
+  frame.Extensions()[0].SaveToStream(loop);
+  EXPECT_TRUE(BytesEqual(test::GifBytes()
+                             .Raw({0x21, 0xFF, 0x0B})
+                             .Text("NETSCAPE2.0")
+                             .Raw({0x03, 0x01, 0x00, 0x00, 0x00})
+                             .Bytes(),
+                         loop.Bytes()));
+
+  auto& looping = dynamic_cast<TGIFAppExtNSLoop&>(frame.Extensions()[0]);
+  looping.SetRepeatCount(0x1234);
+  looping.SetPreloadSize(0x01020304);
+  looping.AppIdent() = kAnimExtsLoopIdent;
+  auto unknown = std::make_unique<TGIFUnknownAppExtension>(frame);
+  unknown->AppIdent() = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', '1', '2', '3'};
+  unknown->Blocks() = {{{7}}, {{8, 9}}};
+  frame.Extensions().Add(std::move(unknown));
+  const auto bytes = test::Save(image);
+  auto reread = test::Load(bytes);
+  const auto& extensions = reread->Frames()[0].Extensions();
+  ASSERT_EQ(extensions.Count(), 2);
+  auto& readLoop = dynamic_cast<TGIFAppExtNSLoop&>(extensions[0]);
+  EXPECT_EQ(readLoop.RepeatCount(), 0x1234);
+  EXPECT_EQ(readLoop.PreloadSize(), 0x01020304u);
+  EXPECT_EQ(readLoop.AppIdent(), kAnimExtsLoopIdent);
+  auto& readUnknown = dynamic_cast<TGIFUnknownAppExtension&>(extensions[1]);
+  ASSERT_EQ(readUnknown.Blocks().size(), 2u);
+  EXPECT_EQ(readUnknown.Blocks()[1].data, Bytes({8, 9}));
+  EXPECT_TRUE(BytesEqual(bytes, test::Save(*reread)));
+}
+
+} // namespace
+} // namespace avuz
