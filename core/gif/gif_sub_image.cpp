@@ -136,7 +136,6 @@ void TGIFSubImage::Assign(const TGIFSubImage* source) {
   Clear();
   if (!source || source->IsEmpty())
     return;
-  separator_ = source->separator_;
   left_ = source->left_;
   top_ = source->top_;
   width_ = source->width_;
@@ -179,7 +178,9 @@ void TGIFSubImage::SaveToStream(Stream& stream) {
   if (IsEmpty())
     return;
   PackFlags();
-  const std::uint8_t descriptor[10] = {separator_,
+  // Always 0x2C: a stray separator byte the reader tolerated must not
+  // make the written file unreadable.
+  const std::uint8_t descriptor[10] = {ImageSeparator,
                                        std::uint8_t(left_), std::uint8_t(left_ >> 8),
                                        std::uint8_t(top_), std::uint8_t(top_ >> 8),
                                        std::uint8_t(width_), std::uint8_t(width_ >> 8),
@@ -213,7 +214,6 @@ void TGIFSubImage::LoadFromStream(Stream& stream) {
 
   std::uint8_t descriptor[10];
   stream.ReadChecked(descriptor, sizeof descriptor);
-  separator_ = descriptor[0];
   left_ = std::uint16_t(descriptor[1] | descriptor[2] << 8);
   top_ = std::uint16_t(descriptor[3] | descriptor[4] << 8);
   width_ = std::uint16_t(descriptor[5] | descriptor[6] << 8);

@@ -76,7 +76,6 @@ private:
 
   void ReadImageData(Stream& stream);
 
-  std::uint8_t separator_ = ImageSeparator;
   std::uint16_t left_ = 0;
   std::uint16_t top_ = 0;
   std::uint16_t width_ = 0;

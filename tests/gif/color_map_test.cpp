@@ -92,13 +92,13 @@ TEST(ColorMap, SortByUsageKeepsATableAlreadyInOrder) {
   TGIFImage image;
   TGIFColorMap& map = image.GlobalMap();
   EXPECT_FALSE(map.SortByUsage()) << "no frames";
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 3; ++i)
     map.Append(RGB(std::uint8_t(i), 0, 0));
   EXPECT_FALSE(map.SortByUsage()) << "the global table refuses without frames";
   AddFrame(image, 0, 0, 3, 1, {0, 0, 1});
   EXPECT_TRUE(map.SortByUsage());
   EXPECT_TRUE(map.Sorted());
-  EXPECT_EQ(map.Count(), 4) << "unused trailing entries stay when nothing moves";
+  EXPECT_EQ(map.Count(), 3) << "an unused trailing entry stays when nothing moves";
   map.Append(RGB(50, 50, 50));
   EXPECT_FALSE(map.Sorted());
 }

@@ -6,6 +6,7 @@
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_text_blocks.h"
+#include "support/byte_compare.h"
 #include "support/gif_fixtures.h"
 
 namespace avuz {
@@ -59,7 +60,8 @@ TEST(GifReading, ToleratedLayouts) {
       {"short graphic control block", OneFrame().Raw({0x21, 0xF9, 4, 0}).Bytes(), {"Premature end of data"}, 2},
       {"frame of zero size takes the screen's", GifBytes().Header(1, 1).Raw({0x2C}).Word(0).Word(0).Word(0).Word(0).Raw({0, 2, 2, 0x44, 0x01, 0}).Trailer().Bytes(),
        {"Image exceeds Logical Screen size"}, 1},
-      {"byte that is no extension introducer", OneFrame().Raw({0x21, 0xFE, 0, 0x77}).Bytes(), {"Invalid extension introducer"}, 1},
+      {"image block with a wrong separator", OneFrame().Raw({0x21, 0xFE, 0, 0x77}).Word(0).Word(0).Word(1).Word(1).Raw({0, 2, 2, 0x44, 0x01, 0}).Bytes(),
+       {"Invalid extension introducer"}, 2},
   };
   for (const auto& row : cases) {
     const LoadOutcome outcome = LoadBytes(row.bytes);
@@ -100,6 +102,15 @@ TEST(GifReading, FatalErrorsKeepEarlierFramesAndRewind) {
     EXPECT_EQ(outcome.frames, row.frames) << row.name;
     EXPECT_EQ(outcome.positionAfter, 0) << row.name << ": the stream goes back to where the load started";
   }
+}
+
+TEST(GifReading, AToleratedSeparatorIsWrittenAsTheRealOne) {
+  auto withSeparator = [](int separator) {
+    return OneFrame().Raw({0x21, 0xFE, 0, separator}).Word(0).Word(0).Word(1).Word(1).Raw({0, 2, 2, 0x44, 0x01, 0}).Trailer().Bytes();
+  };
+  auto image = test::Load(withSeparator(0x77));
+  ASSERT_EQ(image->Frames().Count(), 2);
+  EXPECT_TRUE(test::BytesEqual(withSeparator(0x2C), test::Save(*image)));
 }
 
 TEST(GifReading, TenByteApplicationBlockRereadsItsLastIdentifierByte) {
