@@ -1,0 +1,106 @@
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+
+#include "common/stream.h"
+#include "support/gif_fixtures.h"
+#include "support/giflib_reference.h"
+
+namespace avuz {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+CliRun RunCli(const std::string& arguments) {
+  const fs::path errFile = fs::temp_directory_path() / "avuz_cli_stderr.txt";
+  const std::string command = std::string(AVUZ_CLI_PATH) + " " + arguments + " 2>" + errFile.string();
+  CliRun run{};
+  FILE* pipe = popen(command.c_str(), "r");
+  std::array<char, 4096> buffer;
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+    run.out.append(buffer.data(), n);
+  run.exitCode = WEXITSTATUS(pclose(pipe));
+  const auto err = ReadWholeFile(errFile.string());
+  run.err.assign(err.begin(), err.end());
+  return run;
+}
+
+class Cli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("avuz_cli_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string WriteAnimation(const std::string& name) {
+    std::mt19937 random(3);
+    test::ReferenceGif gif = test::RandomAnimation(random);
+    gif.loopCount = 4;
+    gif.frames[0].delay = 7;
+    gif.frames[0].disposal = 2;
+    gif.frames[0].transparentIndex = 1;
+    const auto bytes = test::EncodeWithGiflib(gif);
+    WriteFileAtomically(Path(name), bytes);
+    return Path(name);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Cli, InfoAsJsonDescribesScreenFramesAndLoop) {
+  const std::string file = WriteAnimation("a.gif");
+  const CliRun run = RunCli("info " + file + " --json");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto info = nlohmann::json::parse(run.out);
+  auto image = test::Load(ReadWholeFile(file));
+  EXPECT_EQ(info["signature"], "GIF89a");
+  EXPECT_EQ(info["screen"]["width"], image->Width());
+  EXPECT_EQ(info["frames"].size(), std::size_t(image->Frames().Count()));
+  EXPECT_EQ(info["loop"]["repeat_count"], 4);
+  EXPECT_EQ(info["loop"]["identifier"], "NETSCAPE2.0");
+  const auto& control = info["frames"][0]["extensions"][1];
+  EXPECT_EQ(control["type"], "graphic-control");
+  EXPECT_EQ(control["delay"], 7);
+  EXPECT_EQ(control["disposal"], 2);
+  EXPECT_EQ(control["transparent_index"], 1);
+
+  const CliRun text = RunCli("info " + file);
+  EXPECT_EQ(text.exitCode, 0);
+  EXPECT_NE(text.out.find("loop: NETSCAPE2.0, repeat count 4"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("delay 7/100 s, disposal 2, transparent yes (index 1)"), std::string::npos) << text.out;
+}
+
+TEST_F(Cli, ResaveWritesWhatTheEngineWrites) {
+  const std::string in = WriteAnimation("in.gif");
+  const CliRun run = RunCli("resave " + in + " " + Path("out.gif"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto image = test::Load(ReadWholeFile(in));
+  EXPECT_EQ(ReadWholeFile(Path("out.gif")), test::Save(*image));
+}
+
+TEST_F(Cli, ErrorsGoToStderrAndLeaveNoOutput) {
+  WriteFileAtomically(Path("bad.gif"), std::vector<std::uint8_t>{'P', 'N', 'G', 1, 2, 3, 4, 5, 6, 7, 8});
+  const CliRun info = RunCli("info " + Path("bad.gif"));
+  EXPECT_EQ(info.exitCode, 1);
+  EXPECT_NE(info.err.find("Invalid GIF signature"), std::string::npos) << info.err;
+  const CliRun resave = RunCli("resave " + Path("bad.gif") + " " + Path("out.gif"));
+  EXPECT_EQ(resave.exitCode, 1);
+  EXPECT_FALSE(fs::exists(Path("out.gif")));
+  EXPECT_EQ(RunCli("info").exitCode, 2) << "usage errors are not file errors";
+  EXPECT_EQ(RunCli("info --bogus x.gif").exitCode, 1);
+  EXPECT_EQ(RunCli("info " + Path("missing.gif")).exitCode, 1);
+}
+
+} // namespace
+} // namespace avuz
