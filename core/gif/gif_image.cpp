@@ -114,6 +114,8 @@ void TGIFImage::Assign(const TGIFImage* source) {
   try {
     Progress(TProgressStage::psStarting, 0, "Copying...");
     header_.Assign(source->header_);
+    PaletteMethod = source->PaletteMethod;
+    DitherStyle = source->DitherStyle;
     const int count = source->frames_.Count();
     for (int i = 0; i < count; ++i) {
       auto frame = std::make_unique<TGIFSubImage>(this);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "color/reduce_colors.h"
 #include "gif/gif_header.h"
 #include "gif/gif_sub_image.h"
 #include "gif/gif_types.h"
@@ -61,6 +62,9 @@ public:
   // A deep copy: header, tables, frames with their extensions. Null clears.
   void Assign(const TGIFImage* source);
 
+  // How pictures with more colours than a frame holds are reduced.
+  TPaletteMethod PaletteMethod = pmNetscape216;
+  TDitherStyle DitherStyle = dsNearest;
   int PaletteBits() const { return paletteBits_; }
   void SetPaletteBits(int bits);
 

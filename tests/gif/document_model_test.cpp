@@ -173,8 +173,14 @@ TEST(Document, AssignMakesADeepCopyThatSavesTheSameBytes) {
     EXPECT_EQ(message, "Copying...");
     progress.push_back(percent);
   };
+  source->PaletteMethod = pmOptimized;
+  source->DitherStyle = dsStucki;
+  source->SetPaletteBits(5);
   copy.Assign(source.get());
   EXPECT_EQ(progress, (std::vector<int>{0, 50, 100, 100}));
+  EXPECT_EQ(copy.PaletteMethod, pmOptimized);
+  EXPECT_EQ(copy.DitherStyle, dsStucki);
+  EXPECT_EQ(copy.PaletteBits(), 8) << "palette bits are not copied";
   EXPECT_FALSE(copy.OnProgress) << "the listeners are dropped after the copy";
   source.reset();
   EXPECT_TRUE(test::BytesEqual(expected, test::Save(copy)));
