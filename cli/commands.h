@@ -11,5 +11,6 @@ using Args = std::vector<std::string>;
 // and answers the process exit code.
 int RunInfo(const Args& args);
 int RunResave(const Args& args);
+int RunReduce(const Args& args);
 
 } // namespace avuz::cli
