@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "color/reduce_colors.h"
@@ -86,6 +87,9 @@ public:
   // The global table's contents changed: cached display palettes are stale.
   void PaletteModified();
 
+  // Held while frames change under painters that must not start meanwhile.
+  std::unique_lock<std::recursive_mutex> LockPainters() { return std::unique_lock(paintersLock_); }
+
   // Pixels a frame being read may claim beyond what its data proves.
   std::uint64_t& UnprovedPixelsLeft() { return unprovedPixelsLeft_; }
 
@@ -94,6 +98,7 @@ private:
   TGIFImageList frames_;
   int paletteBits_ = 8;
   std::uint64_t unprovedPixelsLeft_ = UnprovedPixelAllowance;
+  std::recursive_mutex paintersLock_;
 };
 
 } // namespace avuz
