@@ -11,6 +11,7 @@ using Args = std::vector<std::string>;
 // and answers the process exit code.
 int RunInfo(const Args& args);
 int RunResave(const Args& args);
+int RunFrames(const Args& args);
 int RunReduce(const Args& args);
 
 } // namespace avuz::cli

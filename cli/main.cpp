@@ -16,6 +16,7 @@ struct Subcommand {
 constexpr Subcommand kSubcommands[] = {
     {"info", "describe a GIF file: screen, frames, extensions", avuz::cli::RunInfo},
     {"resave", "read a GIF file and write it again", avuz::cli::RunResave},
+    {"frames", "write the frames of an animation as PNG pictures", avuz::cli::RunFrames},
     {"reduce", "reduce the colours of a BMP picture to a palette", avuz::cli::RunReduce},
 };
 

@@ -23,9 +23,8 @@ public:
   // Called once after the last pixel of each row: reverses the direction.
   virtual void EndRow();
 
-  // Moves the column without matching a pixel. Only the column moves: the
-  // error positions of the diffusing ditherers stay where they were.
-  void SkipPixel() { currentColumn_ += stepDirection_; }
+  // Moves past a pixel that is not drawn (a transparent one).
+  virtual void SkipPixel() { currentColumn_ += stepDirection_; }
 
   int RowWidth() const { return rowWidth_; }
   int StepDirection() const { return stepDirection_; }

@@ -34,6 +34,12 @@ std::uint8_t TFloydSteinbergDitherer::DitherPixel(std::uint8_t red, std::uint8_t
   return index;
 }
 
+void TFloydSteinbergDitherer::SkipPixel() {
+  carry_ = {};
+  position_ += stepDirection_;
+  TDitherEngine::SkipPixel();
+}
+
 void TFloydSteinbergDitherer::EndRow() {
   for (std::size_t c = 0; c < 3; ++c) {
     rows_[c][std::size_t(position_)] = belowBehindSum_[c];

@@ -17,6 +17,9 @@ public:
   std::uint8_t DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
                            std::uint8_t& outGreen, std::uint8_t& outBlue) override;
   void EndRow() override;
+  // The error positions move with the column; the skipped pixel takes no
+  // error and passes none on.
+  void SkipPixel() override;
 
   // Error row entry (for inspection); entry 0 and RowWidth + 1 are margins.
   int ErrorEntry(int channel, int entry) const { return rows_[std::size_t(channel)][std::size_t(entry)]; }

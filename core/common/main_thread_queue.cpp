@@ -36,13 +36,27 @@ bool MainThreadQueue::CallSync(std::function<void()> call, const std::atomic<boo
   return true;
 }
 
+void MainThreadQueue::Post(std::function<void()> call) {
+  auto entry = std::make_shared<Entry>();
+  entry->call = std::move(call);
+  entry->stop = nullptr;
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(entry));
+    wake = wake_;
+  }
+  if (wake)
+    wake();
+}
+
 bool MainThreadQueue::RunPending() {
   bool ran = false;
   std::unique_lock lock(mutex_);
   while (!pending_.empty()) {
     std::shared_ptr<Entry> entry = pending_.front();
     pending_.pop_front();
-    if (*entry->stop) {
+    if (entry->stop && *entry->stop) {
       changed_.notify_all();
       continue;
     }

@@ -23,6 +23,8 @@ public:
   // before the call started, the call is skipped and false answered. An
   // exception thrown by the call is thrown here again.
   bool CallSync(std::function<void()> call, const std::atomic<bool>& stop);
+  // Runs call on the UI thread later, without waiting and without a stop.
+  void Post(std::function<void()> call);
   // UI thread: runs every call waiting now. Answers whether any ran.
   bool RunPending();
   // Wakes callers blocked in CallSync so they see a new stop request.
@@ -36,7 +38,7 @@ public:
 private:
   struct Entry {
     std::function<void()> call;
-    const std::atomic<bool>* stop;
+    const std::atomic<bool>* stop;  // null: never skipped
     bool started = false;
     bool done = false;
     std::exception_ptr error;

@@ -161,6 +161,29 @@ void TGIFColorMap::LoadFromQuads(std::span<const std::uint8_t> quads, int count)
   ContentsChanged();
 }
 
+void TGIFColorMap::LoadFromPalette(const Palette& palette) {
+  Reset();
+  const int count = std::min<int>(MaxCount, int(palette.size()));
+  if (count == 0)
+    return;
+  Reserve(count);
+  for (int i = 0; i < count; ++i) {
+    entries_[std::size_t(i) * 3 + 0] = palette[std::size_t(i)].red;
+    entries_[std::size_t(i) * 3 + 1] = palette[std::size_t(i)].green;
+    entries_[std::size_t(i) * 3 + 2] = palette[std::size_t(i)].blue;
+  }
+  count_ = count;
+  ContentsChanged();
+}
+
+Palette TGIFColorMap::ToPalette() const {
+  Palette palette(static_cast<std::size_t>(count_));
+  for (int i = 0; i < count_; ++i)
+    palette[std::size_t(i)] = {entries_[std::size_t(i) * 3], entries_[std::size_t(i) * 3 + 1],
+                               entries_[std::size_t(i) * 3 + 2], kPaletteNoCollapse};
+  return palette;
+}
+
 void TGIFColorMap::Assign(const TGIFColorMap& source) {
   if (&source == this)
     return;

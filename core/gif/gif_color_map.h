@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/color_value.h"
+#include "raster/palette.h"
 
 namespace avuz {
 
@@ -44,6 +45,11 @@ public:
   void LoadFromTable(std::span<const std::uint8_t> rgb, int count);
   // quads: blue, green, red, reserved per entry, as in bitmap colour tables.
   void LoadFromQuads(std::span<const std::uint8_t> quads, int count);
+  // Up to 256 colours of the palette.
+  void LoadFromPalette(const Palette& palette);
+  // One entry per colour, each flagged not to be collapsed; empty for an
+  // empty table.
+  Palette ToPalette() const;
   // Copies count, capacity, Sorted and the entries.
   void Assign(const TGIFColorMap& source);
   // Sorts by decreasing use, drops unused colours from the end and remaps

@@ -6,6 +6,7 @@
 #include "common/gif_exception.h"
 #include "common/stream.h"
 #include "gif/gif_graphic_control.h"
+#include "gif/gif_painter.h"
 
 namespace avuz {
 
@@ -37,10 +38,17 @@ TGIFImage::~TGIFImage() {
   OnChange = nullptr;
   OnDiagnostic = nullptr;
   OnProgress = nullptr;
+  HaltAllPainters();
+  {
+    std::lock_guard lock(paintersLock_);
+    for (TGIFPainter* painter : painters_)
+      painter->image_ = nullptr;
+  }
   Clear();
 }
 
 void TGIFImage::Clear() {
+  HaltAllPainters();
   frames_.Clear();
   GlobalMap().Reset();
   header_.SetScreenWidth(0);
@@ -56,6 +64,7 @@ void TGIFImage::SetWidth(int width) {
   if (width == Width())
     return;
   header_.SetScreenWidth(std::uint16_t(std::min(width, 0xFFFF)));
+  FreeStillBitmap();
   Changed();
 }
 
@@ -66,6 +75,7 @@ void TGIFImage::SetHeight(int height) {
   if (height == Height())
     return;
   header_.SetScreenHeight(std::uint16_t(std::min(height, 0xFFFF)));
+  FreeStillBitmap();
   Changed();
 }
 
@@ -98,6 +108,7 @@ int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
   if (frame->Image() != this)
     throw std::invalid_argument("The frame belongs to another image");
   const int index = frames_.Add(std::move(frame));
+  FreeStillBitmap();
   Changed();
   return index;
 }
@@ -204,8 +215,6 @@ void TGIFImage::Changed() {
     OnChange();
 }
 
-void TGIFImage::PaletteModified() { Changed(); }
-
 bool TGIFGlobalColorMap::SortByUsage() {
   const TGIFImage* image = header_.Image();
   if (!image || image->Frames().Count() == 0)
@@ -264,7 +273,6 @@ void TGIFLocalColorMap::RemapIndices(std::span<const std::uint8_t> table) {
     frame_.ControlBlock()->SetTransparentIndex(table[frame_.ControlBlock()->TransparentIndex()]);
 }
 
-// Nothing cached depends on a local table.
-void TGIFLocalColorMap::ContentsChanged() {}
+void TGIFLocalColorMap::ContentsChanged() { frame_.ResetFramePalette(); }
 
 } // namespace avuz

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,8 +12,11 @@
 #include "gif/gif_header.h"
 #include "gif/gif_sub_image.h"
 #include "gif/gif_types.h"
+#include "gif/play_options.h"
 
 namespace avuz {
+
+class TGIFPainter;
 
 // The trailer byte that ends a GIF stream.
 class TGIFTrailer final : public TGIFItem {
@@ -76,6 +82,37 @@ public:
   void SaveToFile(const std::string& path);
   void LoadFromFile(const std::string& path);
 
+  // Drawing and playback.
+  TPlayOptions PlayOptions() const { return playOptions_; }
+  // Stops the draw painter and drops every cached picture and palette.
+  void SetPlayOptions(TPlayOptions options);
+  // The document's display palette; fails with "No global or local color
+  // table defined" when neither the document nor frame 0 has colours.
+  Palette GetPalette();
+  void SetPalette(const Palette& palette);
+  // Frame 0 as the document's still picture, or null for an empty document.
+  const Bitmap* StillBitmap();
+  // Draws frame 0, or starts (or keeps) the draw painter that plays the
+  // animation into rect of canvas.
+  void Draw(TCanvas& canvas, const Rect& rect);
+  // A painter for canvas, or null when there is nothing to paint; it is
+  // registered with the document and reachable through *slot until it ends.
+  // Threaded painters start with Resume, others run with Execute.
+  TGIFPainter* CreatePainter(TGIFPainter** slot, TCanvas& canvas, TPlayOptions options, const Rect& rect);
+  // Stop the draw painter, or every painter, and wait until they are gone.
+  void StopPlaying();
+  void HaltAllPainters();
+  TGIFPainter* DrawPainter() const { return drawPainter_; }
+  int PainterCount();
+
+  // Playback speed in percent.
+  int PlaySpeed = 100;
+  // Run on the UI thread: before a frame is drawn, and when playing ran out.
+  std::function<void(TGIFPainter& sender)> OnFramePaint;
+  std::function<void(TGIFPainter& sender)> OnPlayEnd;
+  // An error that ended a painter, delivered on the UI thread.
+  std::function<void(std::exception_ptr error)> OnPainterError;
+
   TGIFDiagnosticEvent OnDiagnostic;
   TGIFProgressEvent OnProgress;
   // Fired when the document changes in a way that affects how it looks.
@@ -99,6 +136,17 @@ private:
   int paletteBits_ = 8;
   std::uint64_t unprovedPixelsLeft_ = UnprovedPixelAllowance;
   std::recursive_mutex paintersLock_;
+  TPlayOptions playOptions_ = DefaultPlayOptions;
+  Palette palette_;
+  std::unique_ptr<TCanvas> still_;
+  std::vector<TGIFPainter*> painters_;
+  TGIFPainter* drawPainter_ = nullptr;
+  bool drawing_ = false;
+  bool paletteQuery_ = false;
+
+  friend class TGIFPainter;
+  void FreeStillBitmap();
+  void ResetCaches();
 };
 
 } // namespace avuz

@@ -60,8 +60,10 @@ void TGIFSubImage::SetPlacement(int left, int top, int width, int height) {
   top_ = newTop;
   width_ = newWidth;
   height_ = newHeight;
-  if (resized)
+  if (resized) {
+    DropBitmap();
     AllocateIndices();
+  }
 
   TGIFImage* image = Image();
   if (!image)
@@ -151,6 +153,8 @@ void TGIFSubImage::Assign(const TGIFSubImage* source) {
     copy.Seek(0);
     extensions_.LoadFromStream(copy, *this);
   }
+  if (source->bitmap_)
+    bitmap_ = std::make_unique<Bitmap>(*const_cast<TGIFSubImage*>(source)->RenderBitmap());
 }
 
 void TGIFSubImage::Clear() {
@@ -161,6 +165,7 @@ void TGIFSubImage::Clear() {
   width_ = height_ = 0;
   hasTransparency_ = false;
   controlBlock_ = nullptr;
+  DropBitmap();
 }
 
 void TGIFSubImage::PackFlags() {

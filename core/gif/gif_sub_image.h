@@ -1,15 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "gif/gif_color_map.h"
 #include "gif/gif_extension.h"
 #include "gif/gif_item.h"
+#include "raster/bitmap.h"
+#include "raster/canvas.h"
 
 namespace avuz {
 
 class TGIFGraphicControlExtension;
+
+// A bitmap that tells its owner when it was drawn on.
+struct TCanvas {
+  Bitmap Picture;
+  std::function<void()> OnChange;
+  void Changed() const {
+    if (OnChange)
+      OnChange();
+  }
+};
 
 // One frame: placement, optional local colour table, one colour index per
 // pixel and the extension blocks that precede it in the file.
@@ -58,6 +72,22 @@ public:
   TGIFGraphicControlExtension* ControlBlock() const { return controlBlock_; }
   bool HasTransparency() const { return hasTransparency_; }
 
+  // The frame as an 8-bit bitmap whose colours are FramePalette: cached,
+  // or rendered now (plainly, or dithered onto the colour cube when the
+  // image dithers). Null for an empty frame.
+  const Bitmap* RenderBitmap();
+  // Frees the rendered bitmap and the mask; the mask is built again by the
+  // next rendering.
+  void DropBitmap();
+  // The 1-bit mask of the transparent pixels (1 = transparent), or null.
+  const Bitmap* TransparencyMask();
+  // The colours the frame is rendered with.
+  Palette FramePalette();
+  void ResetFramePalette();
+  // Draws the frame into the part of rect that corresponds to its place on
+  // the logical screen.
+  void PaintFrame(TCanvas& canvas, const Rect& rect, bool transparent);
+
   // A copy of another frame; null clears this one.
   void Assign(const TGIFSubImage* source);
   // Clears extensions, local table and pixels; width and height become 0.
@@ -75,6 +105,8 @@ private:
   static constexpr std::uint8_t kSortFlag = 0x20;
 
   void ReadImageData(Stream& stream);
+  Bitmap RenderPlain(const Palette& palette, bool buildMask, Bitmap& mask);
+  Bitmap RenderDithered(const Palette& palette, bool buildMask, Bitmap& mask);
 
   std::uint16_t left_ = 0;
   std::uint16_t top_ = 0;
@@ -86,6 +118,10 @@ private:
   TGIFExtensionList extensions_;
   bool hasTransparency_ = false;
   TGIFGraphicControlExtension* controlBlock_ = nullptr;
+  std::unique_ptr<Bitmap> bitmap_;
+  std::unique_ptr<Bitmap> mask_;
+  bool maskPending_ = true;
+  Palette palette_;
 };
 
 // The frames of an image.

@@ -1,0 +1,56 @@
+#include "gif/animation_frames.h"
+
+#include "gif/gif_image.h"
+#include "gif/gif_painter.h"
+
+namespace avuz {
+
+namespace {
+
+std::vector<TComposedFrame> PlayOver(TGIFImage& image, TColor background) {
+  std::vector<TComposedFrame> frames;
+  TCanvas canvas;
+  canvas.Picture = Bitmap(image.Width(), image.Height(), PixelFormat::Bits32);
+  FillRect(canvas.Picture, BoundsOf(canvas.Picture), background);
+  TGIFPainter* painter =
+      image.CreatePainter(nullptr, canvas, poAnimate | poTransparent, BoundsOf(canvas.Picture));
+  if (!painter)
+    return frames;
+  painter->OnFrameShown = [&](TGIFPainter&, int, int wait) { frames.push_back({canvas.Picture, wait}); };
+  painter->Execute();
+  return frames;
+}
+
+void SetAlpha(Bitmap& picture, int x, int y, std::uint8_t alpha) { picture.ScanLine(y)[x * 4 + 3] = alpha; }
+
+} // namespace
+
+std::vector<TComposedFrame> ComposeAnimationFrames(TGIFImage& image, std::optional<TColor> background) {
+  if (background) {
+    std::vector<TComposedFrame> frames = PlayOver(image, *background);
+    for (TComposedFrame& frame : frames)
+      for (int y = 0; y < frame.Picture.Height(); ++y)
+        for (int x = 0; x < frame.Picture.Width(); ++x)
+          SetAlpha(frame.Picture, x, y, 255);
+    return frames;
+  }
+  // Every painted pixel is opaque, so what differs over black and over
+  // white is where the background shows.
+  std::vector<TComposedFrame> overBlack = PlayOver(image, RGB(0, 0, 0));
+  const std::vector<TComposedFrame> overWhite = PlayOver(image, RGB(255, 255, 255));
+  for (std::size_t i = 0; i < overBlack.size(); ++i) {
+    Bitmap& picture = overBlack[i].Picture;
+    const Bitmap& other = overWhite[i].Picture;
+    for (int y = 0; y < picture.Height(); ++y) {
+      for (int x = 0; x < picture.Width(); ++x) {
+        const bool shown = picture.Pixel(x, y) == other.Pixel(x, y);
+        if (!shown)
+          picture.SetRawPixel(x, y, 0);
+        SetAlpha(picture, x, y, shown ? 255 : 0);
+      }
+    }
+  }
+  return overBlack;
+}
+
+} // namespace avuz

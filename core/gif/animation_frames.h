@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "common/color_value.h"
+#include "raster/bitmap.h"
+
+namespace avuz {
+
+class TGIFImage;
+
+struct TComposedFrame {
+  // Screen-sized, 32 bits: blue, green, red and alpha (0 or 255).
+  Bitmap Picture;
+  // How long the painter shows the frame.
+  int DelayMilliseconds = 0;
+};
+
+// The animation as the painter shows it, one pass, without waiting: one
+// picture per frame shown. Without a background colour, what was never
+// painted or was restored to the background is transparent, as a browser
+// shows it; with one, the frames are composited over that colour.
+std::vector<TComposedFrame> ComposeAnimationFrames(TGIFImage& image, std::optional<TColor> background);
+
+} // namespace avuz
