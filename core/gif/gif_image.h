@@ -66,8 +66,12 @@ public:
 
   // Takes ownership of the frame; answers its index.
   int AddFrame(std::unique_ptr<TGIFSubImage> frame);
+  // A new frame made from the picture (see TGIFSubImage::Assign).
+  int AddFrame(Bitmap& picture);
   // A deep copy: header, tables, frames with their extensions. Null clears.
   void Assign(const TGIFImage* source);
+  // The picture as the only frame.
+  void Assign(Bitmap& picture);
 
   // How pictures with more colours than a frame holds are reduced.
   TPaletteMethod PaletteMethod = pmNetscape216;

@@ -8,6 +8,7 @@
 #include "gif/gif_color_map.h"
 #include "gif/gif_extension.h"
 #include "gif/gif_item.h"
+#include "gif/picture_sources.h"
 #include "raster/bitmap.h"
 #include "raster/canvas.h"
 
@@ -90,6 +91,13 @@ public:
 
   // A copy of another frame; null clears this one.
   void Assign(const TGIFSubImage* source);
+  // The picture becomes the frame: indexed bitmaps index for index, others
+  // reduced with the document's colour settings (source is switched to 24
+  // bits per pixel then). A bitmap in transparent mode, an icon's mask and
+  // what a metafile leaves unpainted become the transparent colour.
+  void Assign(Bitmap& source);
+  void Assign(const TIcon& source);
+  void Assign(const TMetafile& source);
   // Clears extensions, local table and pixels; width and height become 0.
   void Clear();
   // Rebuilds the packed fields from the local table before writing.
@@ -105,6 +113,9 @@ private:
   static constexpr std::uint8_t kSortFlag = 0x20;
 
   void ReadImageData(Stream& stream);
+  void ImportPixels(Bitmap& picture);
+  // Pixels where mask is not black (not 0) become a new, transparent colour.
+  void AddMask(const Bitmap& mask);
   Bitmap RenderPlain(const Palette& palette, bool buildMask, Bitmap& mask);
   Bitmap RenderDithered(const Palette& palette, bool buildMask, Bitmap& mask);
 

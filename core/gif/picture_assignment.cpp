@@ -1,0 +1,207 @@
+#include <algorithm>
+#include <array>
+
+#include "color/dib_access.h"
+#include "color/reduce_colors.h"
+#include "gif/gif_graphic_control.h"
+#include "gif/gif_image.h"
+#include "gif/gif_sub_image.h"
+
+namespace avuz {
+
+namespace {
+
+constexpr const char* kConverting = "Converting...";
+
+bool IsIndexedImport(PixelFormat format) { return IsIndexed(format); }
+
+// Colours recently met while collecting a true-colour picture's table:
+// pictures with runs of one colour rarely need a table search.
+class RecentColors {
+public:
+  int Find(TColor color) {
+    for (int step = 0; step < int(slots_.size()); ++step) {
+      const int slot = (last_ - step + int(slots_.size())) % int(slots_.size());
+      if (slots_[std::size_t(slot)].index < 0)
+        return -1;
+      if (slots_[std::size_t(slot)].color == color) {
+        last_ = slot;
+        return slots_[std::size_t(slot)].index;
+      }
+    }
+    return -1;
+  }
+  void Add(TColor color, int index) {
+    last_ = (last_ + 1) % int(slots_.size());
+    slots_[std::size_t(last_)] = {color, index};
+  }
+
+private:
+  struct Slot {
+    TColor color = 0;
+    int index = -1;
+  };
+  std::array<Slot, 8> slots_{};
+  int last_ = 0;
+};
+
+bool MaskSet(const Bitmap& mask, int x, int y) {
+  if (x >= mask.Width() || y >= mask.Height())
+    return false;
+  return IsIndexed(mask.Format()) ? mask.RawPixel(x, y) != 0 : ColorToRGB(mask.Pixel(x, y)) != 0;
+}
+
+Bitmap WhiteBitmap(int width, int height) {
+  Bitmap bitmap(width, height, PixelFormat::Bits24);
+  FillRect(bitmap, BoundsOf(bitmap), RGB(255, 255, 255));
+  return bitmap;
+}
+
+} // namespace
+
+void TGIFSubImage::Assign(Bitmap& source) {
+  Clear();
+  if (source.Empty())
+    return;
+  SetWidth(source.Width());
+  SetHeight(source.Height());
+  const bool transparentSource = source.Transparent();
+  const TColor transparentColor = source.TransparentColor();
+  Bitmap mask = transparentSource ? ColorMask(source, transparentColor) : Bitmap();
+  if (IsIndexedImport(source.Format())) {
+    bitmap_ = std::make_unique<Bitmap>(source);
+  } else {
+    TGIFImage* image = Image();
+    bitmap_ = std::make_unique<Bitmap>(ReduceBitmapColors(source, image ? image->PaletteMethod : pmNetscape216,
+                                                          image ? image->DitherStyle : dsNearest,
+                                                          image ? image->PaletteBits() : 8));
+  }
+  AllocateIndices();
+  TGIFImage* image = Image();
+  if (image)
+    image->Progress(TProgressStage::psStarting, 0, kConverting);
+  try {
+    ImportPixels(*bitmap_);
+    if (transparentSource)
+      AddMask(mask);
+  } catch (...) {
+    if (image)
+      image->Progress(TProgressStage::psEnding, 0, kConverting);
+    throw;
+  }
+  if (image)
+    image->Progress(TProgressStage::psEnding, 100, kConverting);
+}
+
+void TGIFSubImage::ImportPixels(Bitmap& picture) {
+  const PixelFormat format = IsIndexed(picture.Format()) ? picture.Format() : PixelFormat::Bits24;
+  TDIBReader reader(picture, format);
+  if (format != PixelFormat::Bits24)
+    localMap_.LoadFromPalette(picture.ColorTable());
+  RecentColors recent;
+  for (int y = 0; y < height_; ++y) {
+    if (Image() && y % 32 == 0)
+      Image()->Progress(TProgressStage::psRunning, y * 100 / height_, kConverting);
+    const std::uint8_t* source = reader.Row(y);
+    std::uint8_t* target = indices_.data() + std::size_t(y) * width_;
+    switch (format) {
+    case PixelFormat::Bits8:
+      std::copy_n(source, width_, target);
+      break;
+    case PixelFormat::Bits4:
+      for (int x = 0; x < width_; ++x)
+        target[x] = (x & 1) ? source[x / 2] & 0x0F : source[x / 2] >> 4;
+      break;
+    case PixelFormat::Bits1:
+      for (int x = 0; x < width_; ++x)
+        target[x] = (source[x / 8] >> (7 - x % 8)) & 1;
+      break;
+    default:
+      for (int x = 0; x < width_; ++x) {
+        const TColor color = RGB(source[x * 3 + 2], source[x * 3 + 1], source[x * 3]);
+        int index = recent.Find(color);
+        if (index < 0) {
+          index = localMap_.FindOrAppend(color);
+          recent.Add(color, index);
+        }
+        target[x] = std::uint8_t(index);
+      }
+      break;
+    }
+  }
+}
+
+void TGIFSubImage::AddMask(const Bitmap& mask) {
+  localMap_.SortByUsage();
+  if (localMap_.Count() == 0 || localMap_.Count() == TGIFColorMap::MaxCount)
+    return;
+  const int transparent = localMap_.Append(RGB(0, 0, 0));
+  bool any = false;
+  for (int y = 0; y < height_; ++y) {
+    std::uint8_t* row = indices_.data() + std::size_t(y) * width_;
+    for (int x = 0; x < width_; ++x) {
+      if (MaskSet(mask, x, y)) {
+        row[x] = std::uint8_t(transparent);
+        any = true;
+      }
+    }
+  }
+  if (!any) {
+    localMap_.RemoveAt(transparent);
+    return;
+  }
+  auto control = std::make_unique<TGIFGraphicControlExtension>(*this);
+  control->SetTransparent(true);
+  control->SetTransparentIndex(transparent);
+  extensions_.Add(std::move(control));
+}
+
+void TGIFSubImage::Assign(const TIcon& source) {
+  Clear();
+  if (source.Empty())
+    return;
+  Bitmap picture(source.Picture.Width(), source.Picture.Height(), PixelFormat::Bits24);
+  // Drawn as the icon shows: its colours where the AND mask is clear.
+  if (source.AndMask.Empty())
+    StretchDraw(picture, BoundsOf(picture), source.Picture);
+  else
+    MaskedDraw(picture, BoundsOf(picture), source.Picture, source.AndMask);
+  Assign(picture);
+  if (!source.AndMask.Empty())
+    AddMask(source.AndMask);
+}
+
+void TGIFSubImage::Assign(const TMetafile& source) {
+  Clear();
+  if (source.Empty())
+    return;
+  Bitmap picture(source.Width(), source.Height(), PixelFormat::Bits24);
+  source.Play(picture);
+  Assign(picture);
+  // Played over white and over black: what it paints is equal in both and
+  // cancels out to black; what it leaves alone stays white.
+  Bitmap overWhite = WhiteBitmap(source.Width(), source.Height());
+  Bitmap overBlack(source.Width(), source.Height(), PixelFormat::Bits24);
+  source.Play(overWhite);
+  source.Play(overBlack);
+  for (int y = 0; y < overWhite.Height(); ++y) {
+    std::uint8_t* white = overWhite.ScanLine(y);
+    const std::uint8_t* black = overBlack.ScanLine(y);
+    for (int i = 0; i < overWhite.Width() * 3; ++i)
+      white[i] = std::uint8_t(white[i] ^ black[i]);
+  }
+  AddMask(overWhite);
+}
+
+int TGIFImage::AddFrame(Bitmap& picture) {
+  auto frame = std::make_unique<TGIFSubImage>(this);
+  frame->Assign(picture);
+  return AddFrame(std::move(frame));
+}
+
+void TGIFImage::Assign(Bitmap& picture) {
+  Clear();
+  AddFrame(picture);
+}
+
+} // namespace avuz

@@ -1,0 +1,240 @@
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "common/gif_exception.h"
+#include "common/main_thread_queue.h"
+#include "gif/animation_frames.h"
+#include "gif/gif_app_extensions.h"
+#include "gif/gif_graphic_control.h"
+#include "gif/gif_image.h"
+#include "gif/gif_painter.h"
+#include "support/gif_fixtures.h"
+
+namespace avuz {
+namespace {
+
+using test::AddControl;
+using test::AddFrame;
+
+// Frames of one colour each; delays in hundredths, -1 for no control block.
+std::unique_ptr<TGIFImage> Animation(const std::vector<int>& delays) {
+  auto image = std::make_unique<TGIFImage>();
+  for (std::size_t i = 0; i < delays.size(); ++i)
+    image->GlobalMap().Append(RGB(std::uint8_t(i * 40), 0, 0));
+  for (std::size_t i = 0; i < delays.size(); ++i) {
+    auto& frame = AddFrame(*image, 0, 0, 2, 2, std::vector<std::uint8_t>(4, std::uint8_t(i)));
+    if (delays[i] >= 0)
+      AddControl(frame, delays[i], dcKeep);
+  }
+  return image;
+}
+
+void AddLoop(TGIFSubImage& frame, int count) {
+  auto loop = std::make_unique<TGIFAppExtNSLoop>(frame);
+  loop->SetRepeatCount(std::uint16_t(count));
+  frame.Extensions().Insert(0, std::move(loop));
+}
+
+struct Playback {
+  std::vector<int> shown;
+  std::vector<int> waits;
+  int ends = 0;
+};
+
+// Plays on this thread without waiting, as the frames road does.
+Playback PlayUnthreaded(TGIFImage& image, TPlayOptions options, int stopAfter = 1000) {
+  Playback playback;
+  TCanvas canvas;
+  canvas.Picture = Bitmap(image.Width(), image.Height(), PixelFormat::Bits32);
+  image.OnFramePaint = [&](TGIFPainter& painter) {
+    if (int(playback.shown.size()) == stopAfter)
+      painter.Stop();
+    else
+      playback.shown.push_back(painter.CurrentFrame());
+  };
+  image.OnPlayEnd = [&](TGIFPainter& painter) {
+    EXPECT_EQ(painter.CurrentFrame(), -1);
+    ++playback.ends;
+  };
+  TGIFPainter* painter = image.CreatePainter(nullptr, canvas, options, BoundsOf(canvas.Picture));
+  painter->OnFrameShown = [&](TGIFPainter&, int, int wait) { playback.waits.push_back(wait); };
+  painter->Execute();
+  EXPECT_EQ(image.PainterCount(), 0);
+  return playback;
+}
+
+TEST(Painter, WaitsAsABrowserDoes) {
+  auto image = Animation({-1, 0, 1, 2, 100, 7});
+  const Playback playback = PlayUnthreaded(*image, poAnimate);
+  EXPECT_EQ(playback.waits, (std::vector<int>{100, 100, 100, 20, 1000, 70}));
+  image->PlaySpeed = 200;
+  EXPECT_EQ(PlayUnthreaded(*image, poAnimate).waits, (std::vector<int>{50, 50, 50, 10, 500, 35}));
+}
+
+TEST(Painter, LoopCountsArePlayedOneMoreTimeThanStored) {
+  auto image = Animation({2, 2, 2});
+  EXPECT_EQ(PlayUnthreaded(*image, poAnimate | poLoop).shown, (std::vector<int>{0, 1, 2})) << "no block: once";
+  AddLoop(image->Frames()[0], 2);
+  const Playback twice = PlayUnthreaded(*image, poAnimate | poLoop);
+  EXPECT_EQ(twice.shown, (std::vector<int>{0, 1, 2, 0, 1, 2, 0, 1, 2}));
+  EXPECT_EQ(twice.ends, 1);
+  EXPECT_EQ(PlayUnthreaded(*image, poAnimate).shown, (std::vector<int>{0, 1, 2})) << "without poLoop";
+  EXPECT_EQ(PlayUnthreaded(*image, poLoop).shown, (std::vector<int>{0})) << "without poAnimate";
+
+  auto five = Animation({2, 2, 2, 2, 2});
+  AddLoop(five->Frames()[2], 1);
+  EXPECT_EQ(PlayUnthreaded(*five, poAnimate | poLoop).shown, (std::vector<int>{0, 1, 2, 3, 4, 2, 3, 4}));
+}
+
+TEST(Painter, ForeverUntilStoppedAndEmptyFramesEndAPass) {
+  auto image = Animation({2, 2});
+  AddLoop(image->Frames()[0], 0);
+  const Playback forever = PlayUnthreaded(*image, poAnimate | poLoop, 7);
+  EXPECT_EQ(forever.shown, (std::vector<int>{0, 1, 0, 1, 0, 1, 0}));
+  EXPECT_EQ(forever.ends, 0) << "a stopped painter fires no more events";
+
+  auto gap = Animation({2, 2, 2});
+  AddLoop(gap->Frames()[0], 1);
+  gap->Frames()[1].SetPlacement(0, 0, 0, 0);
+  EXPECT_EQ(PlayUnthreaded(*gap, poAnimate | poLoop).shown, (std::vector<int>{0, 0}));
+}
+
+TEST(Painter, ThreadedPlaybackRunsEventsOnTheUiThread) {
+  MainThreadQueue& queue = MainThreadQueue::Instance();
+  auto image = Animation({1, 2, 3});
+  AddLoop(image->Frames()[0], 1);
+  std::vector<int> shown;
+  bool ended = false;
+  const auto ui = std::this_thread::get_id();
+  image->OnFramePaint = [&](TGIFPainter& painter) {
+    EXPECT_EQ(std::this_thread::get_id(), ui);
+    shown.push_back(painter.CurrentFrame());
+  };
+  image->OnPlayEnd = [&](TGIFPainter&) { ended = true; };
+  TCanvas canvas;
+  canvas.Picture = Bitmap(2, 2, PixelFormat::Bits32);
+  image->SetPlayOptions(poThreaded | poAnimate | poLoop | poDirectCanvas);
+  image->Draw(canvas, {0, 0, 2, 2});
+  ASSERT_NE(image->DrawPainter(), nullptr);
+  image->Draw(canvas, {0, 0, 2, 2});
+  EXPECT_EQ(image->PainterCount(), 1) << "drawing again into the same place starts no second painter";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (image->PainterCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    queue.RunPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 0, 1, 2}));
+  EXPECT_EQ(canvas.Picture.Pixel(0, 0), RGB(80, 0, 0)) << "the last frame stays on the canvas";
+}
+
+TEST(Painter, StoppingWakesAForeverLoopAndFiresNoEnd) {
+  auto image = Animation({60000, 60000});
+  AddLoop(image->Frames()[0], 0);
+  bool ended = false;
+  image->OnPlayEnd = [&](TGIFPainter&) { ended = true; };
+  TCanvas canvas;
+  canvas.Picture = Bitmap(2, 2, PixelFormat::Bits32);
+  image->SetPlayOptions(poThreaded | poAnimate | poLoop | poDirectCanvas);
+  image->Draw(canvas, {0, 0, 2, 2});
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  MainThreadQueue::Instance().RunPending();
+  const auto before = std::chrono::steady_clock::now();
+  image->StopPlaying();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(60)) << "the ten-minute wait was cut short";
+  EXPECT_EQ(image->PainterCount(), 0);
+  EXPECT_FALSE(ended);
+}
+
+TEST(Painter, OneFrameOrNoAnimationDrawsWithoutAPainter) {
+  auto single = Animation({10});
+  TCanvas canvas;
+  canvas.Picture = Bitmap(2, 2, PixelFormat::Bits32);
+  single->Draw(canvas, {0, 0, 2, 2});
+  EXPECT_EQ(single->PainterCount(), 0);
+  auto still = Animation({10, 10});
+  still->SetPlayOptions(poThreaded | poTransparent);
+  still->Draw(canvas, {0, 0, 2, 2});
+  EXPECT_EQ(still->PainterCount(), 0);
+}
+
+TEST(Painter, AnErrorReachesTheOwnerOnTheUiThread) {
+  // No colour table anywhere: rendering fails inside the painter.
+  TGIFImage image;
+  image.SetPlayOptions(poThreaded | poAnimate | poDirectCanvas);
+  AddFrame(image, 0, 0, 1, 1, {0});
+  AddFrame(image, 0, 0, 1, 1, {0});
+  std::string error;
+  image.OnPainterError = [&](std::exception_ptr kept) {
+    try {
+      std::rethrow_exception(kept);
+    } catch (const GIFException& e) {
+      error = e.what();
+    }
+  };
+  TCanvas canvas;
+  canvas.Picture = Bitmap(1, 1, PixelFormat::Bits32);
+  image.Draw(canvas, {0, 0, 1, 1});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (image.PainterCount() > 0 && std::chrono::steady_clock::now() < deadline)
+    MainThreadQueue::Instance().RunPending();
+  EXPECT_EQ(error, "No global or local color table defined");
+}
+
+TEST(Painter, ManyPaintersStartAndStopSafely) {
+  auto source = Animation({1, 1, 1, 1});
+  AddLoop(source->Frames()[0], 0);
+  source->Frames()[1].ControlBlock()->SetDisposal(dcBackground);
+  source->Frames()[2].ControlBlock()->SetDisposal(dcPrevious);
+  std::vector<TCanvas> canvases(12);
+  for (int round = 0; round < 5; ++round) {
+    std::vector<std::unique_ptr<TGIFImage>> copies;
+    for (TCanvas& canvas : canvases) {
+      canvas.Picture = Bitmap(2, 2, PixelFormat::Bits32);
+      auto copy = std::make_unique<TGIFImage>();
+      copy->Assign(source.get());
+      copy->SetPlayOptions(poThreaded | poAnimate | poLoop | poTransparent | (round % 2 ? poDirectCanvas : 0));
+      copy->Draw(canvas, {0, 0, 2, 2});
+      copies.push_back(std::move(copy));
+    }
+    for (int step = 0; step < 20; ++step) {
+      MainThreadQueue::Instance().RunPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Half are stopped, the others destroyed while they play.
+    for (std::size_t i = 0; i < copies.size(); i += 2)
+      copies[i]->StopPlaying();
+    copies.clear();
+  }
+  MainThreadQueue::Instance().RunPending();
+}
+
+TEST(Painter, ComposedFramesFollowTheDisposalMethods) {
+  // Screen 3×1: red background frame, then a blue pixel restored to the
+  // background, then a green pixel restored to what was before.
+  TGIFImage image;
+  image.GlobalMap().Append(RGB(255, 0, 0));
+  image.GlobalMap().Append(RGB(0, 0, 255));
+  image.GlobalMap().Append(RGB(0, 255, 0));
+  auto& first = AddFrame(image, 0, 0, 2, 1, {0, 0});
+  AddControl(first, 5, dcKeep);
+  AddControl(AddFrame(image, 1, 0, 1, 1, {1}), 5, dcBackground);
+  AddControl(AddFrame(image, 0, 0, 1, 1, {2}), 5, dcPrevious);
+  AddControl(AddFrame(image, 2, 0, 1, 1, {1}), 5, dcKeep);
+  const auto frames = ComposeAnimationFrames(image, std::nullopt);
+  ASSERT_EQ(frames.size(), 4u);
+  auto at = [&](int frame, int x) {
+    const Bitmap& picture = frames[std::size_t(frame)].Picture;
+    return picture.ScanLine(0)[x * 4 + 3] == 0 ? TColor(0xFFFFFFFF) : picture.Pixel(x, 0);
+  };
+  constexpr TColor none = 0xFFFFFFFF, red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0);
+  const TColor expected[4][3] = {{red, red, none}, {red, blue, none}, {green, none, none}, {red, none, blue}};
+  for (int f = 0; f < 4; ++f)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(at(f, x), expected[f][x]) << "frame " << f << " pixel " << x;
+  EXPECT_EQ(frames[0].DelayMilliseconds, 50);
+}
+
+} // namespace
+} // namespace avuz
