@@ -14,7 +14,7 @@ ParsedArgs ParseArgs(const Args& args, const std::vector<std::string>& knownFlag
   for (const std::string& arg : args) {
     if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       if (arg != "--help" && std::find(knownFlags.begin(), knownFlags.end(), arg) == knownFlags.end())
-        throw std::invalid_argument("unknown option '" + arg + "'");
+        throw UsageError("unknown option '" + arg + "'");
       parsed.flags.push_back(arg);
     } else {
       parsed.positional.push_back(arg);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli_options.h"
 #include "commands.h"
 #include "gif/animation_frames.h"
 #include "gif/gif_image.h"
@@ -23,7 +24,7 @@ const char* const kFramesHelp =
 
 TColor ParseColor(const std::string& text) {
   if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-    throw std::invalid_argument("--background wants a colour RRGGBB, not '" + text + "'");
+    throw UsageError("--background wants a colour RRGGBB, not '" + text + "'");
   const unsigned long value = std::stoul(text, nullptr, 16);
   return RGB(std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value));
 }
@@ -40,10 +41,10 @@ int RunFrames(const Args& args) {
     }
     if (args[i] == "--background") {
       if (i + 1 == args.size())
-        throw std::invalid_argument("--background wants a colour RRGGBB");
+        throw UsageError("--background wants a colour RRGGBB");
       background = ParseColor(args[++i]);
     } else if (args[i].rfind("--", 0) == 0) {
-      throw std::invalid_argument("unknown option '" + args[i] + "'");
+      throw UsageError("unknown option '" + args[i] + "'");
     } else {
       positional.push_back(args[i]);
     }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "cli_options.h"
 #include "commands.h"
 
 namespace {
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     if (name == command.name) {
       try {
         return command.run(avuz::cli::Args(argv + 2, argv + argc));
+      } catch (const avuz::cli::UsageError& error) {
+        std::fprintf(stderr, "avuzidar-cli %s: %s\n", command.name, error.what());
+        return 2;
       } catch (const std::exception& error) {
         std::fprintf(stderr, "avuzidar-cli %s: %s\n", command.name, error.what());
         return 1;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include <sys/wait.h>
 
 #include "common/stream.h"
+#include "raster/bmp_reader.h"
+#include "raster/bmp_writer.h"
 #include "support/gif_fixtures.h"
 #include "support/giflib_reference.h"
 
@@ -98,8 +101,41 @@ TEST_F(Cli, ErrorsGoToStderrAndLeaveNoOutput) {
   EXPECT_EQ(resave.exitCode, 1);
   EXPECT_FALSE(fs::exists(Path("out.gif")));
   EXPECT_EQ(RunCli("info").exitCode, 2) << "usage errors are not file errors";
-  EXPECT_EQ(RunCli("info --bogus x.gif").exitCode, 1);
+  EXPECT_EQ(RunCli("info --bogus x.gif").exitCode, 2);
   EXPECT_EQ(RunCli("info " + Path("missing.gif")).exitCode, 1);
+}
+
+TEST_F(Cli, FramesWritesOnePicturePerShownFrame) {
+  const std::string file = WriteAnimation("anim.gif");
+  const int frameCount = test::Load(ReadWholeFile(file))->Frames().Count();
+  const CliRun run = RunCli("frames " + file + " " + Path("out"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, 18), "frame-0000.png 70\n") << "the first frame's 7 hundredths";
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), frameCount);
+  for (int i = 0; i < frameCount; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "out/frame-%04d.png", i);
+    const auto png = ReadWholeFile(Path(name));
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+  }
+  EXPECT_EQ(RunCli("frames " + file + " " + Path("o2") + " --background 12345").exitCode, 2);
+  EXPECT_EQ(RunCli("frames " + file + " " + Path("o3") + " --background 0a0B0c").exitCode, 0);
+}
+
+TEST_F(Cli, ReduceWritesAnEightBitBitmap) {
+  Bitmap picture(5, 3, PixelFormat::Bits24);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      picture.SetPixel(x, y, RGB(std::uint8_t(x * 50), std::uint8_t(y * 100), 30));
+  WriteFileAtomically(Path("in.bmp"), WriteBmp(picture));
+  const CliRun run = RunCli("reduce " + Path("in.bmp") + " " + Path("out.bmp") + " --method web216 --dither floyd-steinberg");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Bitmap reduced = ReadBmp(ReadWholeFile(Path("out.bmp")));
+  EXPECT_EQ(reduced.Format(), PixelFormat::Bits8);
+  EXPECT_EQ(reduced.Width(), 5);
+  EXPECT_EQ(RunCli("reduce " + Path("in.bmp") + " " + Path("x.bmp") + " --method bogus").exitCode, 2);
+  EXPECT_FALSE(fs::exists(Path("x.bmp")));
 }
 
 } // namespace
