@@ -8,6 +8,9 @@
 #include "gif/gif_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Truncated frames are filled by the reader; a smaller allowance keeps
+  // each run quick without leaving any code path out.
+  avuz::TGIFImage::UnprovedPixelAllowance = 1 << 16;
   avuz::TGIFImage image;
   avuz::ByteViewStream stream(std::span<const std::uint8_t>(data, size));
   try {

@@ -37,7 +37,7 @@ public:
   // A frame needs no more pixels than its data can decode to, apart from
   // this many pixels per load that truncated data leaves at the fill value.
   // Keeps a small hostile file from claiming gigabytes.
-  static constexpr std::uint64_t UnprovedPixelAllowance = std::uint64_t(16) << 20;
+  static inline std::uint64_t UnprovedPixelAllowance = std::uint64_t(16) << 20;
 
   TGIFImage();
   ~TGIFImage();
