@@ -1,0 +1,203 @@
+#include "gif/lzw_encoder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+#include "common/gif_exception.h"
+#include "common/stream.h"
+#include "gif/gif_writer.h"
+#include "gif/lzw_hash_table.h"
+
+namespace avuz {
+
+namespace {
+
+constexpr int kMaxCodeWidth = 12;
+// Codes are assigned up to 4094; the miss after that writes a clear code.
+constexpr int kLastCodeToAssign = 4094;
+
+// A cache in front of the string table: for each prefix code, the last
+// (pixel, code) pair looked up or inserted under it. Entries carry the epoch
+// of the table they came from; every clear starts a new epoch, so an entry
+// is only ever an exact answer of the current table. The table itself is
+// unchanged: the cache only saves hashing on hits.
+struct RecentChildren {
+  std::uint64_t epoch = 0;
+  std::uint64_t entries[4096] = {}; // ((epoch << 8 | pixel) << 12) | code
+  std::uint64_t Tag(int pixel) const { return (epoch << 8) | std::uint64_t(pixel); }
+};
+
+// One per thread, reused by every frame (epoch 0 is never current).
+RecentChildren& Recent() {
+  thread_local RecentChildren recent;
+  return recent;
+}
+
+// TGIFEncoder and TLZWEncoder in one class: the code output with
+// its width rules, the pixel walk, and the string table.
+class TLZWEncoder {
+public:
+  TLZWEncoder(TGIFWriter& writer, int initialCodeSize, int colorLimit)
+      : writer_(writer), colorLimit_(colorLimit), initialCodeSize_(initialCodeSize),
+        codeWidth_(initialCodeSize + 1), maxCode_((1 << codeWidth_) - 1),
+        clearCode_(1 << initialCodeSize), endCode_(clearCode_ + 1), nextCode_(clearCode_ + 2) {}
+
+  void Compress(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                bool interlaced);
+  void Output(int code);
+
+  int EndCode() const { return endCode_; }
+
+private:
+  std::uint8_t Checked(std::uint8_t pixel) const {
+    if (pixel >= colorLimit_)
+      throw GIFException("Color not in color table");
+    return pixel;
+  }
+  void Clear() {
+    clearPending_ = true;
+    Output(clearCode_);
+    table_->Clear();
+    ++Recent().epoch;
+    nextCode_ = clearCode_ + 2;
+  }
+  // One contiguous run of the pixel walk.
+  void CompressRun(const std::uint8_t* pixels, std::size_t count);
+
+  TGIFWriter& writer_;
+  const int colorLimit_;
+  const int initialCodeSize_;
+  std::uint32_t bucket_ = 0;
+  int bitsInBucket_ = 0;
+  int codeWidth_;
+  int maxCode_;
+  const int clearCode_;
+  const int endCode_;
+  bool clearPending_ = false;
+  int nextCode_;
+  int prefix_ = -1; // the code of the current string; -1 before the first pixel
+  std::unique_ptr<THashTable> table_;
+};
+
+void TLZWEncoder::Output(int code) {
+  if (bitsInBucket_ > 0)
+    bucket_ = (std::uint32_t(code) << bitsInBucket_) | (bucket_ & ((1u << bitsInBucket_) - 1));
+  else
+    bucket_ = std::uint32_t(code);
+  bitsInBucket_ += codeWidth_;
+  while (bitsInBucket_ >= 8) {
+    writer_.WriteByte(std::uint8_t(bucket_));
+    bucket_ >>= 8;
+    bitsInBucket_ -= 8;
+  }
+  if (code == endCode_) {
+    // The last byte is padded with zero bits.
+    while (bitsInBucket_ > 0) {
+      writer_.WriteByte(std::uint8_t(bucket_));
+      bucket_ >>= 8;
+      bitsInBucket_ -= 8;
+    }
+    bitsInBucket_ = 0;
+  }
+  // After the code: this is why the width grows one code after the entry
+  // that needs it (and returns to its start after a clear code).
+  if (clearPending_) {
+    codeWidth_ = initialCodeSize_ + 1;
+    maxCode_ = (1 << codeWidth_) - 1;
+    clearPending_ = false;
+  } else if (nextCode_ > maxCode_) {
+    ++codeWidth_;
+    maxCode_ = codeWidth_ == kMaxCodeWidth ? 4096 : (1 << codeWidth_) - 1;
+  }
+}
+
+void TLZWEncoder::Compress(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                           bool interlaced) {
+  table_ = std::make_unique<THashTable>(); // the constructor clears it
+  Clear();
+  if (!interlaced) {
+    CompressRun(pixels, std::size_t(width) * height);
+  } else {
+    // Rows 0, 8, 16, ...; 4, 12, ...; 2, 6, ...; 1, 3, ...: a pass whose first
+    // row is past the last one is skipped, so heights 2 to 4 lose no row.
+    static constexpr std::uint32_t kStart[4] = {0, 4, 2, 1};
+    static constexpr std::uint32_t kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (std::uint64_t row = kStart[pass]; row < height; row += kStep[pass])
+        CompressRun(pixels + row * width, width);
+  }
+  Output(prefix_);
+  table_.reset();
+}
+
+void TLZWEncoder::CompressRun(const std::uint8_t* pixels, std::size_t count) {
+  if (count == 0)
+    return;
+  std::size_t i = 0;
+  if (prefix_ < 0)
+    prefix_ = Checked(pixels[i++]);
+  int prefix = prefix_;
+  const int colorLimit = colorLimit_;
+  RecentChildren& recent = Recent();
+  for (; i < count; ++i) {
+    const int c = pixels[i];
+    if (c >= colorLimit) [[unlikely]]
+      throw GIFException("Color not in color table");
+    // The string table's answer, taken from the recent-child cache when it
+    // holds it (runs and repeated patterns), else from the table.
+    const std::uint64_t tag = recent.Tag(c);
+    const std::uint64_t cached = recent.entries[prefix];
+    if ((cached >> 12) == tag) {
+      prefix = int(cached & 0xFFF);
+      continue;
+    }
+    const std::uint32_t key = (std::uint32_t(prefix) << 8) + std::uint32_t(c);
+    if (nextCode_ <= kLastCodeToAssign) {
+      const int code = table_->LookupOrInsert(key, nextCode_);
+      if (code >= 0) {
+        recent.entries[prefix] = (tag << 12) | std::uint64_t(code);
+        prefix = code;
+        continue;
+      }
+      recent.entries[prefix] = (tag << 12) | std::uint64_t(nextCode_);
+      Output(prefix); // before the entry counts: the width grows one code late
+      ++nextCode_;
+    } else {
+      const int code = table_->Lookup(key);
+      if (code >= 0) {
+        recent.entries[prefix] = (tag << 12) | std::uint64_t(code);
+        prefix = code;
+        continue;
+      }
+      Output(prefix);
+      Clear();
+    }
+    prefix = c;
+  }
+  prefix_ = prefix;
+}
+
+} // namespace
+
+void EncodeLzwPixels(Stream& out, int initialCodeSize, int colorLimit, const std::uint8_t* pixels,
+                     std::uint32_t width, std::uint32_t height, bool interlaced) {
+  if (initialCodeSize < 2)
+    initialCodeSize = 2;
+  // Codes are at most 12 bits wide; the clear code needs one more bit.
+  if (initialCodeSize > 11)
+    throw std::invalid_argument("LZW initial code size above 11");
+  out.WriteByte(std::uint8_t(initialCodeSize));
+  {
+    TGIFWriter writer(out);
+    TLZWEncoder encoder(writer, initialCodeSize, colorLimit);
+    if (pixels != nullptr && width > 0 && height > 0)
+      encoder.Compress(pixels, width, height, interlaced);
+    encoder.Output(encoder.EndCode());
+    writer.Close();
+  }
+  out.WriteByte(0x00);
+}
+
+} // namespace avuz
