@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
   animations.push_back(PhotoNoise("interlaced", 480, 360, 30, true, 2));
   animations.push_back(SmallFrames(24, 6000));
 
-  std::printf("GIF decoding and encoding, this engine against giflib %d.%d.%d (Mpixel/s; ratio = giflib time / ours)\n",
+  std::printf("GIF decoding and encoding, this engine against giflib %d.%d.%d (Mpixel/s, fastest repetition; ratio = giflib time / ours)\n",
               GIFLIB_MAJOR, GIFLIB_MINOR, GIFLIB_RELEASE);
   std::printf("%-22s %8s | %8s %8s %7s | %8s %8s %7s\n", "animation", "Mpixels", "dec ours", "giflib", "ratio",
               "enc ours", "giflib", "ratio");
@@ -313,41 +313,39 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> giflibOut;
     giflibOut.reserve(file.size() * 2);
     MemoryStream ourOut;
-    for (int round = 0; round < 2; ++round) { // the first round warms up, the second counts
-      const int reps = round == 0 ? std::max(1, row.repetitions / 10) : row.repetitions;
-      const double giflibDecode = Seconds([&] {
-        for (int r = 0; r < reps; ++r) {
-          MemoryCursor cursor{&file, 0};
-          int error = 0;
-          GifFileType* gif = DGifOpen(&cursor, ReadFromMemory, &error);
-          Check(gif && DGifSlurp(gif) == GIF_OK, "DGifSlurp");
-          DGifCloseFile(gif, &error);
-        }
+    // Each repetition times all four, one after the other, and the fastest
+    // repetition of each counts: load from other processes then hits both
+    // sides alike instead of whichever block it happens to fall on.
+    double giflibDecode = 1e30, oursDecode = 1e30, giflibEncode = 1e30, oursEncode = 1e30;
+    for (int r = 0; r < row.repetitions + 1; ++r) { // one more: the first warms up
+      const double gd = Seconds([&] {
+        MemoryCursor cursor{&file, 0};
+        int error = 0;
+        GifFileType* gif = DGifOpen(&cursor, ReadFromMemory, &error);
+        Check(gif && DGifSlurp(gif) == GIF_OK, "DGifSlurp");
+        DGifCloseFile(gif, &error);
       });
-      const double oursDecode = Seconds([&] {
-        for (int r = 0; r < reps; ++r) {
-          TGIFImage image;
-          ByteViewStream in(file);
-          image.LoadFromStream(in);
-        }
+      const double od = Seconds([&] {
+        TGIFImage image;
+        ByteViewStream in(file);
+        image.LoadFromStream(in);
       });
-      const double giflibEncode = Seconds([&] {
-        for (int r = 0; r < reps; ++r)
-          EncodeWithGiflib(animation, giflibOut);
+      const double ge = Seconds([&] { EncodeWithGiflib(animation, giflibOut); });
+      const double oe = Seconds([&] {
+        ourOut.Seek(0);
+        document.SaveToStream(ourOut);
       });
-      const double oursEncode = Seconds([&] {
-        for (int r = 0; r < reps; ++r) {
-          ourOut.Seek(0);
-          document.SaveToStream(ourOut);
-        }
-      });
-      if (round == 1) {
-        row.giflibDecode = giflibDecode;
-        row.oursDecode = oursDecode;
-        row.giflibEncode = giflibEncode;
-        row.oursEncode = oursEncode;
-      }
+      if (r == 0)
+        continue;
+      giflibDecode = std::min(giflibDecode, gd);
+      oursDecode = std::min(oursDecode, od);
+      giflibEncode = std::min(giflibEncode, ge);
+      oursEncode = std::min(oursEncode, oe);
     }
+    row.giflibDecode = giflibDecode * row.repetitions;
+    row.oursDecode = oursDecode * row.repetitions;
+    row.giflibEncode = giflibEncode * row.repetitions;
+    row.oursEncode = oursEncode * row.repetitions;
     Print(row);
     total.pixels += row.pixels * std::uint64_t(row.repetitions);
     total.giflibDecode += row.giflibDecode;

@@ -1,6 +1,7 @@
 #include "gif/gif_color_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 
@@ -46,10 +47,7 @@ void SortPairsByDecreasingUse(std::vector<UsagePair>& pairs, int lo, int hi) {
 int TGIFColorMap::Depth() const {
   if (count_ == 0)
     return 0;
-  int depth = 1;
-  while ((1 << depth) < count_)
-    ++depth;
-  return depth;
+  return std::max(1, int(std::bit_width(unsigned(count_ - 1))));
 }
 
 void TGIFColorMap::Reserve(int count) {

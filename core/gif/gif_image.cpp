@@ -90,6 +90,8 @@ TGIFFileVersion TGIFImage::FileVersion() const {
 }
 
 int TGIFImage::TableDepth() const {
+  if (savedTableDepth_)
+    return *savedTableDepth_;
   int depth = GlobalMap().Depth();
   for (const auto& frame : frames_)
     depth = std::max(depth, frame->LocalMap().Depth());
@@ -154,6 +156,7 @@ void TGIFImage::SetPaletteBits(int bits) {
 
 void TGIFImage::SaveToStream(Stream& stream) {
   Progress(TProgressStage::psStarting, 0, "Saving...");
+  savedTableDepth_ = TableDepth();
   try {
     header_.PackFlags();
     header_.SaveToStream(stream);
@@ -164,9 +167,11 @@ void TGIFImage::SaveToStream(Stream& stream) {
     }
     TGIFTrailer(this).SaveToStream(stream);
   } catch (...) {
+    savedTableDepth_.reset();
     Progress(TProgressStage::psEnding, 0, "Saving...");
     throw;
   }
+  savedTableDepth_.reset();
   Progress(TProgressStage::psEnding, 100, "Saving...");
 }
 

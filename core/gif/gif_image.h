@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 
@@ -106,6 +107,11 @@ public:
   // Stop the draw painter, or every painter, and wait until they are gone.
   void StopPlaying();
   void HaltAllPainters();
+  // Stops every painter and keeps new ones from starting (CreatePainter
+  // answers null) until the matching ReleasePainters: for operations that
+  // change frames in place.
+  void HoldPainters();
+  void ReleasePainters();
   TGIFPainter* DrawPainter() const { return drawPainter_; }
   int PainterCount();
 
@@ -139,12 +145,16 @@ private:
   TGIFImageList frames_;
   int paletteBits_ = 8;
   std::uint64_t unprovedPixelsLeft_ = UnprovedPixelAllowance;
+  // Set while saving: every frame without a local table asks for it, and
+  // asking walks all frames.
+  std::optional<int> savedTableDepth_;
   std::recursive_mutex paintersLock_;
   TPlayOptions playOptions_ = DefaultPlayOptions;
   Palette palette_;
   std::unique_ptr<TCanvas> still_;
   std::vector<TGIFPainter*> painters_;
   TGIFPainter* drawPainter_ = nullptr;
+  int painterHolds_ = 0;
   bool drawing_ = false;
   bool paletteQuery_ = false;
 

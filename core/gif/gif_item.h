@@ -83,9 +83,10 @@ public:
         return int(i);
     return -1;
   }
+  // From the back: removing from the front moves every later item each time.
   void Clear() {
     while (!items_.empty())
-      Delete(0);
+      Delete(Count() - 1);
   }
   // Writing packs derived flags into the items but changes no content.
   void SaveToStream(Stream& stream) const {

@@ -1,7 +1,9 @@
 #include "gif/lzw_encoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -22,11 +24,20 @@ constexpr int kLastCodeToAssign = 4094;
 // (pixel, code) pair looked up or inserted under it. Entries carry the epoch
 // of the table they came from; every clear starts a new epoch, so an entry
 // is only ever an exact answer of the current table. The table itself is
-// unchanged: the cache only saves hashing on hits.
+// unchanged: the cache only saves hashing on hits. 32-bit entries keep the
+// cache and the table together within the first-level data cache.
 struct RecentChildren {
-  std::uint64_t epoch = 0;
-  std::uint64_t entries[4096] = {}; // ((epoch << 8 | pixel) << 12) | code
-  std::uint64_t Tag(int pixel) const { return (epoch << 8) | std::uint64_t(pixel); }
+  static constexpr std::uint32_t kEpochs = 4096; // 12 bits; 0 is never current
+
+  std::uint32_t epoch = 0;
+  std::uint32_t entries[4096] = {}; // (epoch << 20) | (pixel << 12) | code
+  std::uint32_t Tag(int pixel) const { return (epoch << 8) | std::uint32_t(pixel); }
+  void NextEpoch() {
+    if (++epoch == kEpochs) {
+      std::fill(std::begin(entries), std::end(entries), 0u);
+      epoch = 1;
+    }
+  }
 };
 
 // One per thread, reused by every frame (epoch 0 is never current).
@@ -46,7 +57,7 @@ public:
 
   void Compress(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                 bool interlaced);
-  void Output(int code);
+  inline void Output(int code);
 
   int EndCode() const { return endCode_; }
 
@@ -60,7 +71,7 @@ private:
     clearPending_ = true;
     Output(clearCode_);
     table_->Clear();
-    ++Recent().epoch;
+    Recent().NextEpoch();
     nextCode_ = clearCode_ + 2;
   }
   // One contiguous run of the pixel walk.
@@ -82,23 +93,18 @@ private:
 };
 
 void TLZWEncoder::Output(int code) {
-  if (bitsInBucket_ > 0)
-    bucket_ = (std::uint32_t(code) << bitsInBucket_) | (bucket_ & ((1u << bitsInBucket_) - 1));
-  else
-    bucket_ = std::uint32_t(code);
+  bucket_ |= std::uint32_t(code) << bitsInBucket_;
   bitsInBucket_ += codeWidth_;
   while (bitsInBucket_ >= 8) {
     writer_.WriteByte(std::uint8_t(bucket_));
     bucket_ >>= 8;
     bitsInBucket_ -= 8;
   }
-  if (code == endCode_) {
+  if (code == endCode_) [[unlikely]] {
     // The last byte is padded with zero bits.
-    while (bitsInBucket_ > 0) {
+    if (bitsInBucket_ > 0)
       writer_.WriteByte(std::uint8_t(bucket_));
-      bucket_ >>= 8;
-      bitsInBucket_ -= 8;
-    }
+    bucket_ = 0;
     bitsInBucket_ = 0;
   }
   // After the code: this is why the width grows one code after the entry
@@ -107,7 +113,7 @@ void TLZWEncoder::Output(int code) {
     codeWidth_ = initialCodeSize_ + 1;
     maxCode_ = (1 << codeWidth_) - 1;
     clearPending_ = false;
-  } else if (nextCode_ > maxCode_) {
+  } else if (nextCode_ > maxCode_) [[unlikely]] {
     ++codeWidth_;
     maxCode_ = codeWidth_ == kMaxCodeWidth ? 4096 : (1 << codeWidth_) - 1;
   }
@@ -147,8 +153,8 @@ void TLZWEncoder::CompressRun(const std::uint8_t* pixels, std::size_t count) {
       throw GIFException("Color not in color table");
     // The string table's answer, taken from the recent-child cache when it
     // holds it (runs and repeated patterns), else from the table.
-    const std::uint64_t tag = recent.Tag(c);
-    const std::uint64_t cached = recent.entries[prefix];
+    const std::uint32_t tag = recent.Tag(c);
+    const std::uint32_t cached = recent.entries[prefix];
     if ((cached >> 12) == tag) {
       prefix = int(cached & 0xFFF);
       continue;
@@ -157,17 +163,17 @@ void TLZWEncoder::CompressRun(const std::uint8_t* pixels, std::size_t count) {
     if (nextCode_ <= kLastCodeToAssign) {
       const int code = table_->LookupOrInsert(key, nextCode_);
       if (code >= 0) {
-        recent.entries[prefix] = (tag << 12) | std::uint64_t(code);
+        recent.entries[prefix] = (tag << 12) | std::uint32_t(code);
         prefix = code;
         continue;
       }
-      recent.entries[prefix] = (tag << 12) | std::uint64_t(nextCode_);
+      recent.entries[prefix] = (tag << 12) | std::uint32_t(nextCode_);
       Output(prefix); // before the entry counts: the width grows one code late
       ++nextCode_;
     } else {
       const int code = table_->Lookup(key);
       if (code >= 0) {
-        recent.entries[prefix] = (tag << 12) | std::uint64_t(code);
+        recent.entries[prefix] = (tag << 12) | std::uint32_t(code);
         prefix = code;
         continue;
       }
