@@ -52,6 +52,8 @@ public:
   Palette ToPalette() const;
   // Copies count, capacity, Sorted and the entries.
   void Assign(const TGIFColorMap& source);
+  // For a table its maker built in decreasing order of use.
+  void MarkSorted() { sorted_ = true; }
   // Sorts by decreasing use, drops unused colours from the end and remaps
   // the pixels that use this table. Answers false when nothing was sorted.
   virtual bool SortByUsage();

@@ -176,6 +176,11 @@ TGIFPainter* TGIFImage::CreatePainter(TGIFPainter** slot, TCanvas& canvas, TPlay
   // The UI thread is the one that creates painters.
   MainThreadQueue::Instance();
   std::unique_lock lock(paintersLock_);
+  if (painterHolds_ > 0) {
+    if (slot)
+      *slot = nullptr;
+    return nullptr;
+  }
   auto* painter = new TGIFPainter(*this, slot, canvas, options, rect);
   painter->backgroundColor_ = GlobalMap().Count() == 0 ? kWindowColor : BackgroundColor();
 
@@ -235,6 +240,18 @@ void TGIFImage::HaltAllPainters() {
     RunPendingCallsOrYield();
   }
   FreeStillBitmap();
+}
+
+void TGIFImage::HoldPainters() {
+  // Held from before the halt, so that no painter slips in after it.
+  paintersLock_.lock();
+  ++painterHolds_;
+  HaltAllPainters();
+}
+
+void TGIFImage::ReleasePainters() {
+  --painterHolds_;
+  paintersLock_.unlock();
 }
 
 int TGIFImage::PainterCount() {

@@ -1,0 +1,211 @@
+#include "color/animation_optimizer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "color/frame_merge.h"
+#include "color/frame_playback.h"
+#include "color/opaque_crop.h"
+#include "color/painter_hold.h"
+#include "gif/gif_app_extensions.h"
+#include "gif/gif_graphic_control.h"
+#include "gif/gif_image.h"
+#include "gif/gif_text_blocks.h"
+
+namespace avuz {
+
+namespace {
+
+const char* const kOptimizing = "Optimizing...";
+
+// Six phases, each one step per frame; a phase that is not selected counts
+// its steps at once.
+class OptimizeProgress {
+public:
+  explicit OptimizeProgress(const TGIFImage& image) : image_(image), total_(6 * image.Frames().Count()) {}
+
+  void Step(int steps = 1) {
+    done_ += steps;
+    image_.Progress(TProgressStage::psRunning, done_ * 100 / total_, kOptimizing);
+  }
+
+private:
+  const TGIFImage& image_;
+  const int total_;
+  int done_ = 0;
+};
+
+bool ShowsIndex(const TGIFSubImage& frame, int index) {
+  const std::uint8_t* pixels = frame.Indices();
+  return pixels && std::memchr(pixels, index, frame.IndicesSize()) != nullptr;
+}
+
+bool Contains(const TGIFSubImage& outer, const TGIFSubImage& inner) {
+  return inner.Left() >= outer.Left() && inner.Top() >= outer.Top() &&
+         inner.Left() + inner.Width() <= outer.Left() + outer.Width() &&
+         inner.Top() + inner.Height() <= outer.Top() + outer.Height();
+}
+
+bool HasLoopBlock(const TGIFSubImage& frame) {
+  return std::any_of(frame.Extensions().begin(), frame.Extensions().end(), [](const auto& extension) {
+    return dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()) != nullptr;
+  });
+}
+
+void SortColorMaps(TGIFImage& image, OptimizeProgress& progress) {
+  if (image.GlobalMap().Count() > 0)
+    image.GlobalMap().SortByUsage();
+  for (const auto& frame : image.Frames()) {
+    if (frame->LocalMap().Count() > 0)
+      frame->LocalMap().SortByUsage();
+    progress.Step();
+  }
+}
+
+void DropUnusedTransparency(TGIFImage& image, OptimizeProgress& progress) {
+  for (const auto& frame : image.Frames()) {
+    const int index = TransparentIndexOf(*frame);
+    if (index >= 0 && !ShowsIndex(*frame, index))
+      frame->ControlBlock()->SetTransparent(false);
+    progress.Step();
+  }
+}
+
+// A frame that the next one paints over completely needs no disposal. Not
+// when the next one restores what was before it: that is what this
+// frame's disposal left.
+void DropCoveredDisposal(TGIFImage& image, OptimizeProgress& progress) {
+  TGIFImageList& frames = image.Frames();
+  for (int i = 0; i + 1 < frames.Count(); ++i) {
+    TGIFSubImage& frame = frames[i];
+    const TGIFSubImage& next = frames[i + 1];
+    if (!KeepsPicture(PlayedDisposal(frame)) && !frame.IsEmpty() && !next.IsEmpty() &&
+        TransparentIndexOf(next) < 0 && PlayedDisposal(next) != dcPrevious && Contains(next, frame))
+      SetPlayedDisposal(frame, dcNone);
+    progress.Step();
+  }
+  progress.Step();
+}
+
+// Backwards, so that every frame meets a predecessor not yet changed.
+void MergeFrames(TGIFImage& image, OptimizeProgress& progress) {
+  TGIFImageList& frames = image.Frames();
+  for (int k = frames.Count() - 1; k >= 1; --k) {
+    // Frames that restore the picture before them leave the one before that.
+    int p = k - 1;
+    while (p > 0 && PlayedDisposal(frames[p]) == dcPrevious)
+      --p;
+    MergeWithPrevious(frames[k], &frames[p]);
+    progress.Step();
+  }
+  progress.Step();
+}
+
+// The previous frame shows on for the time the dropped frame was shown.
+void HandDelayOn(TGIFSubImage& previous, const TGIFSubImage& dropped) {
+  const int delay = std::min(ShownDelay(previous) + ShownDelay(dropped), 0xFFFF);
+  if (!previous.ControlBlock())
+    previous.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(previous));
+  previous.ControlBlock()->SetDelay(std::uint16_t(delay));
+}
+
+// A frame restored to the background clears its whole rectangle, borders
+// included, so it keeps its size. A frame with nothing opaque left goes
+// when the picture before it stays shown for its time; otherwise it shrinks
+// to one transparent pixel, so that it still shows that time.
+void TrimFrames(TGIFImage& image, OptimizeProgress& progress) {
+  TGIFImageList& frames = image.Frames();
+  for (int i = frames.Count() - 1; i >= 0; --i) {
+    TGIFSubImage& frame = frames[i];
+    if (!frame.IsEmpty() && TransparentIndexOf(frame) >= 0 && PlayedDisposal(frame) != dcBackground) {
+      if (const std::optional<Rect> bounds = OpaqueBounds(frame)) {
+        CropFrame(frame, *bounds);
+      } else if (i > 0 && !frames[i - 1].IsEmpty() && KeepsPicture(PlayedDisposal(frames[i - 1])) &&
+                 !HasLoopBlock(frame)) {
+        HandDelayOn(frames[i - 1], frame);
+        CropToOpaque(frame);
+        frames.Delete(i);
+      } else {
+        CropFrame(frame, Rect{0, 0, 1, 1});
+      }
+    }
+    progress.Step();
+  }
+}
+
+// The painter obeys the first looping block it meets; later ones change
+// nothing, and a still picture does not loop.
+const TGIFExtension* EffectiveLoopBlock(const TGIFImage& image) {
+  if (image.Frames().Count() < 2)
+    return nullptr;
+  for (const auto& frame : image.Frames())
+    for (const auto& extension : frame->Extensions())
+      if (dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()))
+        return extension.get();
+  return nullptr;
+}
+
+bool Invisible(const TGIFExtension& extension, const TGIFExtension* keptLoop) {
+  if (dynamic_cast<const TGIFCommentExtension*>(&extension) || dynamic_cast<const TGIFTextExtension*>(&extension) ||
+      dynamic_cast<const TGIFUnknownAppExtension*>(&extension))
+    return true;
+  return dynamic_cast<const TGIFAppExtNSLoop*>(&extension) && &extension != keptLoop;
+}
+
+// A control block that says no more than its absence: the painter shows a
+// frame without one for the short delay and keeps it.
+bool ControlBlockWithoutEffect(const TGIFSubImage& frame, bool still) {
+  const TGIFGraphicControlExtension* control = frame.ControlBlock();
+  return control && ControlBlockCount(frame) == 1 && (control->Delay() == 0 || still) && !control->Transparent() &&
+         !control->UserInput() && (control->Disposal() <= dcKeep || still);
+}
+
+void RemoveInvisible(TGIFImage& image, OptimizeProgress& progress) {
+  TGIFImageList& frames = image.Frames();
+  const TGIFExtension* keptLoop = EffectiveLoopBlock(image);
+  for (int i = frames.Count() - 1; i >= 0; --i) {
+    TGIFSubImage& frame = frames[i];
+    TGIFExtensionList& extensions = frame.Extensions();
+    for (int e = extensions.Count() - 1; e >= 0; --e)
+      if (Invisible(extensions[e], keptLoop))
+        extensions.Delete(e);
+    if (ControlBlockWithoutEffect(frame, frames.Count() == 1))
+      extensions.Delete(extensions.IndexOf(*frame.ControlBlock()));
+    if (frame.IsEmpty() && extensions.Count() == 0)
+      frames.Delete(i);
+    progress.Step();
+  }
+}
+
+} // namespace
+
+void OptimizeAnimation(TGIFImage& image, TOptimizeOptions options) {
+  if (image.IsEmpty())
+    return;
+  TPainterHold hold(image);
+  image.Progress(TProgressStage::psStarting, 0, kOptimizing);
+  try {
+    OptimizeProgress progress(image);
+    const int frameCount = image.Frames().Count();
+    auto phase = [&](TOptimizeOptions option, auto run) {
+      if (options & option)
+        run(image, progress);
+      else
+        progress.Step(frameCount);
+    };
+    phase(osColorMaps, SortColorMaps);
+    phase(osCleanup, DropUnusedTransparency);
+    phase(osCleanup, DropCoveredDisposal);
+    phase(osMergePixels, MergeFrames);
+    phase(osTrimFrames, TrimFrames);
+    phase(osCleanup, RemoveInvisible);
+  } catch (...) {
+    image.Progress(TProgressStage::psEnding, 0, kOptimizing);
+    throw;
+  }
+  image.Progress(TProgressStage::psEnding, 100, kOptimizing);
+}
+
+} // namespace avuz

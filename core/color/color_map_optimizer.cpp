@@ -1,0 +1,217 @@
+#include "color/color_map_optimizer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "color/frame_playback.h"
+#include "color/painter_hold.h"
+#include "gif/gif_graphic_control.h"
+#include "gif/gif_image.h"
+
+namespace avuz {
+
+struct TColorMapOptimizer::THistogramEntry {
+  // Pixels of this colour; -1 once dropped as unused. 64 bits: the merged
+  // counts of many tables add up.
+  std::int64_t Uses = 0;
+  int OldIndex = 0;
+  int NewIndex = 256;
+  // Red, green, blue as one number, red in the low byte.
+  std::uint32_t ColorKey = 0;
+  // The entry of the same colour this one was merged into.
+  THistogramEntry* Survivor = nullptr;
+};
+
+struct TColorMapOptimizer::THistogram {
+  explicit THistogram(const TGIFColorMap& map) : Count(map.Count()), Entries(std::size_t(Count)) {
+    for (int i = 0; i < Count; ++i) {
+      const std::uint8_t* rgb = map.Data() + i * 3;
+      Entries[std::size_t(i)].OldIndex = i;
+      Entries[std::size_t(i)].ColorKey = std::uint32_t(rgb[0] | rgb[1] << 8 | rgb[2] << 16);
+      List.push_back(&Entries[std::size_t(i)]);
+    }
+  }
+
+  int Count;
+  std::vector<TGIFSubImage*> Frames;
+  std::vector<THistogramEntry> Entries;
+  std::vector<THistogramEntry*> List;
+};
+
+namespace {
+
+int ChannelSum(const std::uint8_t* rgb) { return rgb[0] + rgb[1] + rgb[2]; }
+
+} // namespace
+
+TColorMapOptimizer::TColorMapOptimizer(TGIFImage& image) : image_(image) {}
+
+TColorMapOptimizer::~TColorMapOptimizer() = default;
+
+void TColorMapOptimizer::Execute() {
+  TPainterHold hold(image_);
+  Count();
+  DropUnused();
+  MergeIdentical();
+  BuildTable();
+  Apply();
+  Remap();
+  for (const auto& frame : image_.Frames()) {
+    frame->DropBitmap();
+    frame->ResetFramePalette();
+  }
+}
+
+void TColorMapOptimizer::Count() {
+  usesTransparency_ = false;
+  if (image_.GlobalMap().Count() > 0) {
+    auto global = std::make_unique<THistogram>(image_.GlobalMap());
+    for (const auto& frame : image_.Frames())
+      if (!frame->IsEmpty() && frame->LocalMap().Count() == 0)
+        CountFrame(*global, *frame);
+    if (!global->Frames.empty())
+      histograms_.push_back(std::move(global));
+  }
+  for (const auto& frame : image_.Frames()) {
+    if (frame->IsEmpty() || frame->LocalMap().Count() == 0)
+      continue;
+    auto local = std::make_unique<THistogram>(frame->LocalMap());
+    CountFrame(*local, *frame);
+    histograms_.push_back(std::move(local));
+  }
+}
+
+void TColorMapOptimizer::CountFrame(THistogram& histogram, TGIFSubImage& frame) {
+  histogram.Frames.push_back(&frame);
+  const int transparent = TransparentIndexOf(frame);
+  bool showsTransparent = false, repaired = false;
+  std::uint8_t* pixel = frame.Indices();
+  for (std::size_t i = 0, n = frame.IndicesSize(); i < n; ++i) {
+    if (pixel[i] == transparent) {
+      showsTransparent = true;
+      continue;
+    }
+    if (pixel[i] >= histogram.Count) {
+      pixel[i] = 0;
+      repaired = true;
+    }
+    std::int64_t& uses = histogram.Entries[pixel[i]].Uses;
+    if (++uses == std::numeric_limits<std::int32_t>::max())
+      break;
+  }
+  if (repaired)
+    frame.Diagnose(1, "Color not in color table");
+  if (transparent >= 0 && !showsTransparent) {
+    frame.ControlBlock()->SetTransparentIndex(0);
+    frame.ControlBlock()->SetTransparent(false);
+  }
+  usesTransparency_ |= showsTransparent;
+}
+
+void TColorMapOptimizer::DropUnused() {
+  std::size_t kept = 0;
+  for (const auto& histogram : histograms_) {
+    auto& list = histogram->List;
+    std::stable_sort(list.begin(), list.end(), [](auto* a, auto* b) { return a->Uses > b->Uses; });
+    const auto firstUnused = std::find_if(list.begin(), list.end(), [](auto* entry) { return entry->Uses == 0; });
+    for (auto it = firstUnused; it != list.end(); ++it)
+      (*it)->Uses = -1;
+    list.erase(firstUnused, list.end());
+    kept += list.size();
+  }
+  combined_.reserve(kept);
+  for (const auto& histogram : histograms_)
+    combined_.insert(combined_.end(), histogram->List.begin(), histogram->List.end());
+}
+
+void TColorMapOptimizer::MergeIdentical() {
+  std::stable_sort(combined_.begin(), combined_.end(), [](auto* a, auto* b) { return a->ColorKey > b->ColorKey; });
+  THistogramEntry* survivor = nullptr;
+  for (THistogramEntry* entry : combined_) {
+    if (survivor && entry->ColorKey == survivor->ColorKey) {
+      survivor->Uses += entry->Uses;
+      entry->Uses = 0;
+      entry->Survivor = survivor;
+    } else {
+      survivor = entry;
+    }
+  }
+}
+
+void TColorMapOptimizer::BuildTable() {
+  std::stable_sort(combined_.begin(), combined_.end(), [](auto* a, auto* b) { return a->Uses > b->Uses; });
+  // One entry stays free for the transparent pixels.
+  const int limit = usesTransparency_ ? 255 : 256;
+  finalCount_ = 0;
+  while (finalCount_ < int(combined_.size()) && finalCount_ < limit && combined_[std::size_t(finalCount_)]->Uses > 0)
+    ++finalCount_;
+  for (int i = 0; i < finalCount_; ++i) {
+    THistogramEntry& entry = *combined_[std::size_t(i)];
+    entry.NewIndex = i;
+    table_[std::size_t(i) * 3 + 0] = std::uint8_t(entry.ColorKey);
+    table_[std::size_t(i) * 3 + 1] = std::uint8_t(entry.ColorKey >> 8);
+    table_[std::size_t(i) * 3 + 2] = std::uint8_t(entry.ColorKey >> 16);
+  }
+  mappedColors_ = 0;
+  for (std::size_t i = std::size_t(finalCount_); i < combined_.size(); ++i) {
+    THistogramEntry& entry = *combined_[i];
+    if (entry.Survivor) {
+      entry.NewIndex = entry.Survivor->NewIndex;
+      continue;
+    }
+    const std::uint8_t rgb[3] = {std::uint8_t(entry.ColorKey), std::uint8_t(entry.ColorKey >> 8),
+                                 std::uint8_t(entry.ColorKey >> 16)};
+    // Any kept colour is nearer than none.
+    int best = 766;
+    for (int k = 0; k < finalCount_; ++k) {
+      const int distance = std::abs(ChannelSum(rgb) - ChannelSum(&table_[std::size_t(k) * 3]));
+      if (distance < best) {
+        best = distance;
+        entry.NewIndex = k;
+      }
+    }
+    ++mappedColors_;
+  }
+  transparentSlot_ = -1;
+  if (usesTransparency_) {
+    transparentSlot_ = finalCount_;
+    table_[std::size_t(finalCount_) * 3 + 0] = table_[std::size_t(finalCount_) * 3 + 1] =
+        table_[std::size_t(finalCount_) * 3 + 2] = 0;
+    ++finalCount_;
+  }
+}
+
+void TColorMapOptimizer::Apply() {
+  for (const auto& frame : image_.Frames())
+    frame->LocalMap().Reset();
+  image_.GlobalMap().LoadFromTable(table_, finalCount_);
+  image_.GlobalMap().MarkSorted();
+}
+
+void TColorMapOptimizer::Remap() {
+  for (const auto& histogram : histograms_) {
+    std::array<std::uint8_t, 256> map{};
+    for (const THistogramEntry& entry : histogram->Entries)
+      if (entry.NewIndex < 256)
+        map[std::size_t(entry.OldIndex)] = std::uint8_t(entry.NewIndex);
+    for (TGIFSubImage* frame : histogram->Frames) {
+      int transparent = -1;
+      if (usesTransparency_ && TransparentIndexOf(*frame) >= 0) {
+        transparent = TransparentIndexOf(*frame);
+        frame->ControlBlock()->SetTransparentIndex(transparentSlot_);
+      }
+      std::uint8_t* pixel = frame->Indices();
+      for (std::size_t i = 0, n = frame->IndicesSize(); i < n; ++i)
+        pixel[i] = pixel[i] == transparent ? std::uint8_t(transparentSlot_) : map[pixel[i]];
+    }
+  }
+}
+
+int RunColorMapOptimizer(TGIFImage& image) {
+  TColorMapOptimizer optimizer(image);
+  optimizer.Execute();
+  return optimizer.MappedColors();
+}
+
+} // namespace avuz

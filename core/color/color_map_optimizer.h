@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace avuz {
+
+class TGIFColorMap;
+class TGIFImage;
+class TGIFSubImage;
+
+// Merges the global and every local colour table into one global table of
+// at most 256 colours, most used first, remaps every frame to it and
+// deletes the local tables. Colours in use beyond what fits are mapped to
+// the kept colour nearest in channel sum. Transparent pixels of every
+// frame share one black entry at the end of the table.
+class TColorMapOptimizer {
+public:
+  explicit TColorMapOptimizer(TGIFImage& image);
+  ~TColorMapOptimizer();
+  TColorMapOptimizer(const TColorMapOptimizer&) = delete;
+  TColorMapOptimizer& operator=(const TColorMapOptimizer&) = delete;
+
+  // Stops the document's painters and keeps new ones from starting while
+  // it runs.
+  void Execute();
+
+  // After Execute: entries of the merged table, whether some frame shows
+  // transparent pixels, and the transparent entry's index (-1 without).
+  int FinalCount() const { return finalCount_; }
+  bool UsesTransparency() const { return usesTransparency_; }
+  int TransparentSlot() const { return transparentSlot_; }
+  // Distinct colours in use that did not fit and now show another colour.
+  int MappedColors() const { return mappedColors_; }
+
+private:
+  struct THistogramEntry;
+  struct THistogram;
+
+  void Count();
+  void CountFrame(THistogram& histogram, TGIFSubImage& frame);
+  void DropUnused();
+  void MergeIdentical();
+  void BuildTable();
+  void Apply();
+  void Remap();
+
+  TGIFImage& image_;
+  std::vector<std::unique_ptr<THistogram>> histograms_;
+  std::vector<THistogramEntry*> combined_;
+  std::array<std::uint8_t, 256 * 3> table_{};
+  int finalCount_ = 0;
+  bool usesTransparency_ = false;
+  int transparentSlot_ = -1;
+  int mappedColors_ = 0;
+};
+
+// Runs a TColorMapOptimizer on the document; answers its MappedColors.
+int RunColorMapOptimizer(TGIFImage& image);
+
+} // namespace avuz

@@ -1,0 +1,42 @@
+#include "color/frame_playback.h"
+
+#include "gif/gif_graphic_control.h"
+#include "gif/gif_painter.h"
+#include "gif/gif_sub_image.h"
+
+namespace avuz {
+
+TDisposalCode PlayedDisposal(const TGIFSubImage& frame) {
+  int code = dcKeep;
+  for (const auto& extension : frame.Extensions())
+    if (const auto* control = dynamic_cast<const TGIFGraphicControlExtension*>(extension.get()))
+      code = control->Disposal();
+  return code <= dcPrevious ? TDisposalCode(code) : dcKeep;
+}
+
+void SetPlayedDisposal(TGIFSubImage& frame, TDisposalCode disposal) {
+  for (const auto& extension : frame.Extensions())
+    if (auto* control = dynamic_cast<TGIFGraphicControlExtension*>(extension.get()))
+      control->SetDisposal(disposal);
+}
+
+int ShownDelay(const TGIFSubImage& frame) {
+  const TGIFGraphicControlExtension* control = frame.ControlBlock();
+  if (!control || control->Delay() <= 1)
+    return TGIFPainter::ShortDelayUnits;
+  return control->Delay();
+}
+
+int TransparentIndexOf(const TGIFSubImage& frame) {
+  const TGIFGraphicControlExtension* control = frame.ControlBlock();
+  return frame.HasTransparency() && control ? control->TransparentIndex() : -1;
+}
+
+int ControlBlockCount(const TGIFSubImage& frame) {
+  int count = 0;
+  for (const auto& extension : frame.Extensions())
+    count += dynamic_cast<const TGIFGraphicControlExtension*>(extension.get()) != nullptr;
+  return count;
+}
+
+} // namespace avuz
