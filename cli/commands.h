@@ -13,5 +13,6 @@ int RunInfo(const Args& args);
 int RunResave(const Args& args);
 int RunFrames(const Args& args);
 int RunReduce(const Args& args);
+int RunOptimize(const Args& args);
 
 } // namespace avuz::cli

@@ -19,6 +19,7 @@ constexpr Subcommand kSubcommands[] = {
     {"resave", "read a GIF file and write it again", avuz::cli::RunResave},
     {"frames", "write the frames of an animation as PNG pictures", avuz::cli::RunFrames},
     {"reduce", "reduce the colours of a BMP picture to a palette", avuz::cli::RunReduce},
+    {"optimize", "make an animation smaller without changing how it plays", avuz::cli::RunOptimize},
 };
 
 void PrintUsage(std::FILE* out) {

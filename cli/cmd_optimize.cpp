@@ -1,0 +1,83 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+#include "color/animation_optimizer.h"
+#include "color/color_map_optimizer.h"
+#include "color/optimize_for_size.h"
+#include "commands.h"
+#include "common/stream.h"
+#include "gif/gif_image.h"
+
+namespace avuz::cli {
+
+namespace {
+
+const char* const kOptimizeHelp =
+    "Usage: avuzidar-cli optimize IN OUT [--trim] [--merge] [--cleanup] [--colormaps]\n"
+    "                             [--global] [--all]\n"
+    "Makes an animation smaller without changing how it plays, and prints the\n"
+    "sizes before and after. Without an option it does --all.\n"
+    "  --trim       trim transparent borders off frames; drop frames that show nothing\n"
+    "  --merge      make pixels that repeat the picture before them transparent\n"
+    "  --cleanup    drop transparency and disposal without effect, comments, plain\n"
+    "               text, unknown application blocks, looping blocks that change\n"
+    "               nothing, empty control blocks and empty frames\n"
+    "  --colormaps  sort every colour table by use, dropping unused colours\n"
+    "  --global     merge all colour tables into one global table; colours beyond\n"
+    "               what fits show the kept colour nearest in brightness\n"
+    "  --all        the first four, and the merge into one table where it keeps\n"
+    "               every colour and makes the file smaller\n";
+
+} // namespace
+
+int RunOptimize(const Args& args) {
+  const ParsedArgs parsed = ParseArgs(args, {"--trim", "--merge", "--cleanup", "--colormaps", "--global", "--all"});
+  if (parsed.Has("--help")) {
+    std::fputs(kOptimizeHelp, stdout);
+    return 0;
+  }
+  if (parsed.positional.size() != 2) {
+    std::fputs(kOptimizeHelp, stderr);
+    return 2;
+  }
+  const bool all = parsed.Has("--all") || parsed.flags.empty();
+  TOptimizeOptions options = 0;
+  if (parsed.Has("--trim"))
+    options |= osTrimFrames;
+  if (parsed.Has("--merge"))
+    options |= osMergePixels;
+  if (parsed.Has("--cleanup"))
+    options |= osCleanup;
+  if (parsed.Has("--colormaps"))
+    options |= osColorMaps;
+
+  const std::vector<std::uint8_t> input = ReadWholeFile(parsed.positional[0]);
+  TGIFImage image;
+  MemoryStream source(input);
+  image.LoadFromStream(source);
+  if (all) {
+    const TSizeOptimizeResult result = OptimizeForSize(image);
+    if (result.Merged)
+      std::printf("colour tables merged into one\n");
+    else if (result.ColorsNotFitting > 0)
+      std::printf("colour tables kept: one table would change %d colours\n", result.ColorsNotFitting);
+  } else {
+    OptimizeAnimation(image, options);
+  }
+  if (parsed.Has("--global")) {
+    if (const int mapped = RunColorMapOptimizer(image); mapped > 0)
+      std::fprintf(stderr, "warning: %d colours did not fit into one table and show other colours\n", mapped);
+  }
+  MemoryStream encoded;
+  image.SaveToStream(encoded);
+  const std::vector<std::uint8_t>& output = encoded.Bytes();
+  WriteFileAtomically(parsed.positional[1], output);
+
+  const double saving = input.empty() ? 0.0 : 100.0 * (double(input.size()) - double(output.size())) / double(input.size());
+  std::printf("before: %zu bytes\nafter:  %zu bytes\nsaving: %.1f%%\n", input.size(), output.size(), saving);
+  return 0;
+}
+
+} // namespace avuz::cli
