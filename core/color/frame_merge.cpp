@@ -102,9 +102,9 @@ void MergeWithPrevious(TGIFSubImage& frame, TGIFSubImage* previous) {
   const TGIFColorMap& previousMap = previous->EffectiveMap();
   bool tookNewIndex = false;
   for (int y = top; y < bottom; ++y) {
-    std::uint8_t* row = frame.RowAt(y - frame.Top()) - frame.Left();
-    const std::uint8_t* previousRow = previous->RowAt(y - previous->Top()) - previous->Left();
-    for (int x = left; x < right; ++x) {
+    std::uint8_t* row = frame.RowAt(y - frame.Top()) + (left - frame.Left());
+    const std::uint8_t* previousRow = previous->RowAt(y - previous->Top()) + (left - previous->Left());
+    for (int x = 0; x < right - left; ++x) {
       if ((target && row[x] == *target) || previousRow[x] == previousTransparent)
         continue;
       // The table may grow by the new entry: read it afresh.
