@@ -46,35 +46,35 @@ int Sprite(int x, int y, int left, int top, int size, int background) {
   return background;
 }
 
-FrameSpec Full(int width, int height, std::function<int(int, int)> paint) {
-  FrameSpec spec;
-  spec.place = {0, 0, width, height};
-  spec.paint = std::move(paint);
-  return spec;
+FramePlan Full(int width, int height, std::function<int(int, int)> paint) {
+  FramePlan plan;
+  plan.place = {0, 0, width, height};
+  plan.paint = std::move(paint);
+  return plan;
 }
 
-FrameSpec With(FrameSpec spec, int delay, int disposal, int transparent = -1) {
-  spec.delay = delay;
-  spec.disposal = disposal;
-  spec.transparent = transparent;
-  return spec;
+FramePlan With(FramePlan plan, int delay, int disposal, int transparent = -1) {
+  plan.delay = delay;
+  plan.disposal = disposal;
+  plan.transparent = transparent;
+  return plan;
 }
 
-FrameSpec Local(FrameSpec spec, unsigned order) {
-  spec.local = true;
-  spec.tableOrder = order;
-  return spec;
+FramePlan Local(FramePlan plan, unsigned order) {
+  plan.local = true;
+  plan.tableOrder = order;
+  return plan;
 }
 
-std::vector<FrameSpec> MovingSprite(int width, int height, int frames, bool local, int delay) {
-  std::vector<FrameSpec> specs;
+std::vector<FramePlan> MovingSprite(int width, int height, int frames, bool local, int delay) {
+  std::vector<FramePlan> plans;
   for (int i = 0; i < frames; ++i) {
-    FrameSpec spec = Full(width, height, [i](int x, int y) { return Sprite(x, y, 2 + 3 * i, 4 + i, 6, Stripes(x, y)); });
+    FramePlan plan = Full(width, height, [i](int x, int y) { return Sprite(x, y, 2 + 3 * i, 4 + i, 6, Stripes(x, y)); });
     if (delay >= 0)
-      spec = With(spec, delay, 0);
-    specs.push_back(local ? Local(spec, unsigned(i)) : spec);
+      plan = With(plan, delay, 0);
+    plans.push_back(local ? Local(plan, unsigned(i)) : plan);
   }
-  return specs;
+  return plans;
 }
 
 template <typename Extension>
@@ -116,28 +116,28 @@ std::unique_ptr<TGIFImage> SharedTransparentIndex() {
 std::unique_ptr<TGIFImage> FullTables(bool global, bool otherTransparent) {
   const int w = 32, h = 16;
   auto all = [](int x, int y) { return (y * 32 + x) % 256; };
-  std::vector<FrameSpec> frames;
-  FrameSpec first = Full(w, h, all);
+  std::vector<FramePlan> frames;
+  FramePlan first = Full(w, h, all);
   if (otherTransparent)
     first = With(first, 10, 1, 255);
   frames.push_back(first);
   frames.push_back(Full(w, h, [](int x, int y) { return y < 8 ? (y * 32 + x) % 256 : (x * 7 + y) % 255; }));
   frames.push_back(Full(w, h, all));
   if (!global)
-    for (FrameSpec& spec : frames)
-      spec = Local(spec, 5);
+    for (FramePlan& plan : frames)
+      plan = Local(plan, 5);
   return BuildAnimation(w, h, Palette(256), global, frames);
 }
 
 std::unique_ptr<TGIFImage> RestoreToBackground() {
   const int w = 30, h = 20;
-  std::vector<FrameSpec> frames{With(Full(w, h, Stripes), 20, 1)};
+  std::vector<FramePlan> frames{With(Full(w, h, Stripes), 20, 1)};
   for (int i = 0; i < 4; ++i) {
-    FrameSpec spec;
+    FramePlan plan;
     // The sprite sits inside a frame with a transparent border.
-    spec.place = {2 + 4 * i, 2 + i, 12 + 4 * i, 12 + i};
-    spec.paint = [i](int x, int y) { return Sprite(x, y, 4 + 4 * i, 4 + i, 5, 7); };
-    frames.push_back(With(spec, 15, 2, 7));
+    plan.place = {2 + 4 * i, 2 + i, 12 + 4 * i, 12 + i};
+    plan.paint = [i](int x, int y) { return Sprite(x, y, 4 + 4 * i, 4 + i, 5, 7); };
+    frames.push_back(With(plan, 15, 2, 7));
   }
   // A pause that shows the screen as the last sprite's disposal left it.
   frames.push_back(With(Full(w, h, [](int, int) { return 7; }), 40, 1, 7));
@@ -146,7 +146,7 @@ std::unique_ptr<TGIFImage> RestoreToBackground() {
   // Restores what the disposal before it left, which the next frame
   // leaves visible around it.
   frames.push_back(With(Full(w, h, Stripes), 5, 3));
-  FrameSpec small;
+  FramePlan small;
   small.place = {8, 8, 16, 16};
   small.paint = [](int x, int y) { return Sprite(x, y, 10, 10, 4, 1); };
   frames.push_back(With(small, 5, 0));
@@ -155,9 +155,9 @@ std::unique_ptr<TGIFImage> RestoreToBackground() {
 
 std::unique_ptr<TGIFImage> RestoreToPrevious(bool local) {
   const int w = 30, h = 20;
-  std::vector<FrameSpec> frames{With(Full(w, h, Stripes), 20, 0)};
+  std::vector<FramePlan> frames{With(Full(w, h, Stripes), 20, 0)};
   for (int i = 0; i < 3; ++i) {
-    FrameSpec overlay;
+    FramePlan overlay;
     overlay.place = {3 * i, 2 * i, 3 * i + 10, 2 * i + 8};
     overlay.paint = [i](int x, int y) { return (x + y + i) % 5 == 0 ? 7 : Sprite(x, y, 3 * i + 1, 2 * i + 1, 4, 2); };
     frames.push_back(With(overlay, 10, 3, 7));
@@ -176,7 +176,7 @@ std::unique_ptr<TGIFImage> RestoreToPrevious(bool local) {
 std::unique_ptr<TGIFImage> RepeatedFrames(int firstDisposal, int firstDelay) {
   const int w = 16, h = 10;
   auto picture = [](int x, int y) { return Sprite(x, y, 4, 2, 5, Stripes(x, y)); };
-  std::vector<FrameSpec> frames{Full(w, h, picture)};
+  std::vector<FramePlan> frames{Full(w, h, picture)};
   if (firstDelay >= 0)
     frames[0] = With(frames[0], firstDelay, firstDisposal);
   frames.push_back(With(Full(w, h, picture), 1, 0));
@@ -194,14 +194,14 @@ std::unique_ptr<TGIFImage> Assorted() {
   std::vector<TColor> palette = Palette(10, 7);
   palette[8] = palette[2];
   palette[9] = palette[5];
-  std::vector<FrameSpec> frames;
-  FrameSpec first = Full(w, h, [](int x, int y) { return x < 4 ? 6 : (x + y) % 10; });
+  std::vector<FramePlan> frames;
+  FramePlan first = Full(w, h, [](int x, int y) { return x < 4 ? 6 : (x + y) % 10; });
   frames.push_back(With(first, 8, 0, 6));
-  FrameSpec second;
+  FramePlan second;
   second.place = {5, 3, 25, 17};
   second.paint = [](int x, int y) { return (x + y) % 10 == 2 ? 8 : (x + y) % 10; };
   frames.push_back(Local(With(second, 8, 5), 11));
-  FrameSpec third;
+  FramePlan third;
   third.place = {0, 0, 20, 18};
   third.paint = [](int x, int y) { return (x * y) % 7 == 0 ? 9 : (x + y) % 10; };
   frames.push_back(With(third, 8, 7, 0));
@@ -251,33 +251,33 @@ std::vector<TColor> Palette(int count, unsigned seed) {
 }
 
 std::unique_ptr<TGIFImage> BuildAnimation(int width, int height, const std::vector<TColor>& palette,
-                                          bool globalTable, const std::vector<FrameSpec>& frames) {
+                                          bool globalTable, const std::vector<FramePlan>& frames) {
   auto image = std::make_unique<TGIFImage>();
   image->Header().SetScreenWidth(std::uint16_t(width));
   image->Header().SetScreenHeight(std::uint16_t(height));
   if (globalTable)
     for (TColor color : palette)
       image->GlobalMap().Append(color);
-  for (const FrameSpec& spec : frames) {
+  for (const FramePlan& plan : frames) {
     std::vector<int> order(palette.size());
     std::iota(order.begin(), order.end(), 0);
-    if (spec.local && spec.tableOrder != 0)
-      std::shuffle(order.begin(), order.end(), std::mt19937(spec.tableOrder));
-    const Rect& place = spec.place;
+    if (plan.local && plan.tableOrder != 0)
+      std::shuffle(order.begin(), order.end(), std::mt19937(plan.tableOrder));
+    const Rect& place = plan.place;
     std::vector<std::uint8_t> pixels;
     for (int y = place.top; y < place.bottom; ++y)
       for (int x = place.left; x < place.right; ++x)
-        pixels.push_back(std::uint8_t(order[std::size_t(spec.paint(x, y))]));
+        pixels.push_back(std::uint8_t(order[std::size_t(plan.paint(x, y))]));
     TGIFSubImage& frame = AddFrame(*image, place.left, place.top, place.Width(), place.Height(), pixels);
-    if (spec.local) {
+    if (plan.local) {
       std::vector<TColor> table(palette.size());
       for (std::size_t i = 0; i < palette.size(); ++i)
         table[std::size_t(order[i])] = palette[i];
       for (TColor color : table)
         frame.LocalMap().Append(color);
     }
-    if (spec.delay >= 0)
-      AddControl(frame, spec.delay, spec.disposal, spec.transparent >= 0 ? order[std::size_t(spec.transparent)] : -1);
+    if (plan.delay >= 0)
+      AddControl(frame, plan.delay, plan.disposal, plan.transparent >= 0 ? order[std::size_t(plan.transparent)] : -1);
   }
   return image;
 }

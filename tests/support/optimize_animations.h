@@ -30,7 +30,7 @@ std::vector<ShownPicture> PlayedTimeline(TGIFImage& image);
 // One frame of a generated animation. Pixels are indices into the
 // animation's palette; the frame stores them through the global table or
 // through a local table holding the palette in its own order.
-struct FrameSpec {
+struct FramePlan {
   Rect place;
   std::function<int(int x, int y)> paint;  // screen coordinates
   int delay = -1;                          // -1: no control block
@@ -44,7 +44,7 @@ struct FrameSpec {
 std::vector<TColor> Palette(int count, unsigned seed = 1);
 
 std::unique_ptr<TGIFImage> BuildAnimation(int width, int height, const std::vector<TColor>& palette,
-                                          bool globalTable, const std::vector<FrameSpec>& frames);
+                                          bool globalTable, const std::vector<FramePlan>& frames);
 
 struct NamedAnimation {
   std::string name;
