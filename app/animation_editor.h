@@ -1,0 +1,218 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "common/color_value.h"
+#include "gif/gif_types.h"
+#include "gif_picture.h"
+
+namespace avuz {
+
+class TGIFImage;
+class TGIFPainter;
+class UserInterface;
+
+// One row of the frames list; row i always stands for frame i.
+struct TFrameRow {
+  // "Frame 3 - walk.gif"
+  QString caption;
+  // "120 x 80"
+  QString sizeText;
+  // 1 when the frame was given a transparent colour of its own.
+  std::uint8_t ownTransparency = 0;
+  bool selected = false;
+};
+
+// What the property panel shows; the window mirrors these values.
+struct TPropertyControls {
+  double delaySeconds = 0;
+  // "None", "Don't Remove", "Background", "Previous"; -1 shows no item.
+  int disposalIndex = -1;
+  bool loopForever = true;
+  int playTimes = 1;
+  bool imageTransparency = false;
+  // The transparent-colour swatch; none shows no colour.
+  std::optional<TColor> transparentColor;
+  int transparentIndex = 0;
+};
+
+enum class TPreviewWindowState { Absent, Shown, Hidden };
+
+inline constexpr int kStatusPanelCount = 3;
+inline constexpr double kMaxDelaySeconds = 655.35;
+
+// The editor without its widgets: the document with its file name and
+// flags, the frame rows, the property values, the previews, and every
+// command and control handler. The main window wires widgets to it; the
+// tests drive it directly.
+class TAnimationEditor : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TAnimationEditor(UserInterface& ui, QObject* parent = nullptr);
+  ~TAnimationEditor() override;
+
+  TGIFImage& Document() { return *document_; }
+  const QString& FileName() const { return fileName_; }
+  bool Modified() const { return modified_; }
+  bool HasContent() const { return hasContent_; }
+  bool Playing() const { return playing_; }
+  QString Title() const;
+  const QString& LastFolder() const { return lastFolder_; }
+  const QString& PendingDropFile() const { return pendingDropFile_; }
+  const std::vector<TFrameRow>& Rows() const { return rows_; }
+  int SelectedCount() const;
+  // -1 when no row is selected.
+  int FirstSelected() const;
+  const TPropertyControls& Controls() const { return controls_; }
+  // The document-wide "Use Image Transparency" switch the box reflects.
+  bool DocumentTransparent() const { return documentTransparent_; }
+
+  // Whether the state allows the command, and whether it can run at all
+  // (some commands have no implementation yet and stay disabled).
+  bool CommandAllowed(int tag) const;
+  bool CommandAvailable(int tag) const;
+  bool CommandEnabled(int tag) const { return CommandAvailable(tag) && CommandAllowed(tag); }
+  // The property panel and the preview page.
+  bool PropertiesEnabled() const { return hasContent_; }
+  // The delay and disposal labels and controls.
+  bool FramePropertiesEnabled() const { return SelectedCount() > 0; }
+
+  // The selected frame as a still picture, and the playback picture shown
+  // instead while playing.
+  const QImage& StillImage() const { return stillImage_; }
+  bool PlaybackVisible() const { return playbackVisible_; }
+  TGifPicture& PlaybackPicture() { return playbackPicture_; }
+  const QString& PreviewCaption() const { return previewCaption_; }
+  TPreviewWindowState PreviewWindowState() const { return previewWindowState_; }
+  TGifPicture& PreviewWindowPicture() { return previewWindowPicture_; }
+
+  QString StatusText(int panel) const { return statusTexts_.at(std::size_t(panel)); }
+  bool ProgressVisible() const { return progressVisible_; }
+  int ProgressPercent() const { return progressPercent_; }
+  QTimer& DelayedFileOpenTimer() { return timerDelayedFileOpen_; }
+
+  // Runs the command, then refreshes the command states and the floating
+  // preview, whatever the command did.
+  void DispatchCommand(int tag);
+  // Reads a GIF file into the document; the document changes only when
+  // the whole file was read.
+  bool OpenAnimationFile(const QString& path);
+  void SetStatusText(const QString& text, int panel);
+  void ShowProgress(TProgressStage stage, int percent);
+
+  // The user changed a control.
+  void lvFilesSelectItem(int row, bool selected);
+  void lvFilesMouseDown();
+  void lvFilesDblClick(int row);
+  void spinDelayChange(double seconds);
+  void cboDisposalChange(int index);
+  void optLoopForeverClick(bool loopForever);
+  void spinPlayTimesChange(int times);
+  void chkAnimationTransClick(bool checked);
+
+  // The window's events.
+  void FilesDropped(const QStringList& files);
+  void timerDelayedFileOpenTimer();
+  // False keeps the window open.
+  bool CloseQuery();
+  void Closing();
+  void PreviewWindowClosed();
+
+signals:
+  void titleChanged();
+  // Rows added, removed or renamed.
+  void rowsChanged();
+  void selectionChanged();
+  void controlsChanged();
+  void commandStatesChanged();
+  void previewChanged();
+  void previewWindowChanged();
+  void statusChanged();
+  void closeRequested();
+
+private:
+  void RunCommand(int tag);
+  // Runs a handler; what it throws is shown in the application's error box.
+  void Guarded(const std::function<void()>& action);
+  void ShowApplicationError(const QString& message);
+  void InstallDocument(std::unique_ptr<TGIFImage> document);
+  TColor BackgroundForPlayback() const;
+
+  bool ConfirmSaveChanges();
+  void NewAnimation();
+  void ResetDocument();
+  void OpenAnimation();
+  bool SaveAnimation();
+  bool SaveAnimationAs();
+  bool WriteAnimationFile(const QString& path);
+  void UpdateTitle();
+  void UpdateCommandStates();
+
+  void RebuildFrameRows();
+  void ClearFrameRows();
+  void SelectRow(int row, bool selected);
+  void RowSelectionChanged(int row, bool selected);
+  void RemoveFrames();
+  void MoveFrame(bool up);
+  void SelectAllFrames();
+  void SetDelayControl(double seconds);
+  void SetDisposalControl(int index);
+  void SetTransparencyControl(bool checked);
+  void TransparencyChanged();
+  void LoopChanged();
+
+  void StartPlayback();
+  void StopPlayback(bool stopPainter);
+  void GotoFirstFrame();
+  void TogglePreviewWindow();
+  void RefreshPreviewWindow();
+  void FramePainted(TGIFPainter& painter);
+  void PlayEnded(TGIFPainter& painter);
+
+  UserInterface& ui_;
+  std::unique_ptr<TGIFImage> document_;
+  QString fileName_;
+  bool modified_ = false;
+  bool hasContent_ = false;
+  bool playing_ = false;
+  QString lastFolder_;
+  QString pendingDropFile_;
+  std::vector<TFrameRow> rows_;
+  TPropertyControls controls_;
+  bool documentTransparent_ = false;
+
+  // Raised while the program itself sets these controls, so that their
+  // change handlers do nothing.
+  bool delayFlag_ = false;
+  bool disposalFlag_ = false;
+  bool transparencyFlag_ = false;
+
+  // A mouse press in the frames list decides Remove until the next refresh.
+  std::map<int, bool> allowed_;
+
+  QImage stillImage_;
+  bool playbackVisible_ = false;
+  QString previewCaption_;
+  TGifPicture playbackPicture_;
+  TPreviewWindowState previewWindowState_ = TPreviewWindowState::Absent;
+  TGifPicture previewWindowPicture_;
+
+  std::array<QString, kStatusPanelCount> statusTexts_;
+  bool progressVisible_ = false;
+  int progressPercent_ = 0;
+  QTimer timerDelayedFileOpen_;
+};
+
+} // namespace avuz

@@ -1,0 +1,41 @@
+#include "bitmap_image.h"
+
+#include <cstring>
+
+#include "raster/bitmap.h"
+
+namespace avuz {
+
+namespace {
+
+QRgb ToQRgb(TColor color) { return qRgb(GetRValue(color), GetGValue(color), GetBValue(color)); }
+
+} // namespace
+
+QImage ToQImage(const Bitmap& bitmap) {
+  if (bitmap.Empty())
+    return {};
+  const int width = bitmap.Width(), height = bitmap.Height();
+  if (bitmap.Format() == PixelFormat::Bits8) {
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (const PaletteEntry& entry : bitmap.ColorTable())
+      table.append(qRgb(entry.red, entry.green, entry.blue));
+    // Indices beyond a short table show black rather than reading past it.
+    while (table.size() < 256)
+      table.append(qRgb(0, 0, 0));
+    image.setColorTable(table);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(image.scanLine(y), bitmap.ScanLine(y), std::size_t(width));
+    return image;
+  }
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x)
+      row[x] = ToQRgb(bitmap.Pixel(x, y));
+  }
+  return image;
+}
+
+} // namespace avuz

@@ -1,0 +1,94 @@
+#include "form_position.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include "program_folder.h"
+#include "settings_store.h"
+
+namespace avuz {
+
+namespace {
+
+constexpr int kMissing = -1;
+// Saved extents this small are not a usable window.
+constexpr int kMinimumExtent = 10;
+
+QString SectionOf(const QWidget& form) { return form.objectName() + "Position"; }
+
+} // namespace
+
+QString FormInfoFile() {
+  const QString programFolder = ProgramFolder();
+  if (QFileInfo(programFolder).isWritable())
+    return programFolder + "forminfo.ini";
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  QDir().mkpath(config);
+  return config + "/forminfo.ini";
+}
+
+void SaveFormPosition(const QWidget& form, const QString& file) {
+  const QString section = SectionOf(form);
+  const int state = form.isMaximized() ? 1 : form.isMinimized() ? 2 : 0;
+  WriteIniInteger(file, section, "State", state);
+  const QRect normal = state == 0 ? form.geometry() : form.normalGeometry();
+  WriteIniInteger(file, section, "Top", normal.y());
+  WriteIniInteger(file, section, "Left", normal.x());
+  WriteIniInteger(file, section, "Right", normal.x() + normal.width());
+  WriteIniInteger(file, section, "Bottom", normal.y() + normal.height());
+}
+
+bool LoadFormPosition(QWidget& form, const QString& file) {
+  const QString section = SectionOf(form);
+  const int left = ReadIniInteger(file, section, "Left", kMissing);
+  if (left == kMissing)
+    return false;
+  const int top = ReadIniInteger(file, section, "Top", kMissing);
+  const int right = ReadIniInteger(file, section, "Right", kMissing);
+  const int bottom = ReadIniInteger(file, section, "Bottom", kMissing);
+
+  QScreen* screen = QGuiApplication::screenAt(QPoint(left, top));
+  const QRect workArea = screen ? screen->availableGeometry() : WorkAreaOf(&form);
+  const QRect fitted = FitIntoWorkArea(workArea, QRect(left, top, right - left, bottom - top));
+
+  QRect geometry = form.geometry();
+  geometry.moveTo(fitted.topLeft());
+  if (fitted.height() > kMinimumExtent)
+    geometry.setHeight(fitted.height());
+  if (fitted.width() > kMinimumExtent)
+    geometry.setWidth(fitted.width());
+  form.setGeometry(geometry);
+  return true;
+}
+
+void CenterOnWorkArea(QWidget& form) {
+  const QRect area = WorkAreaOf(&form);
+  form.move(area.x() + (area.width() - form.width()) / 2, area.y() + (area.height() - form.height()) / 2);
+}
+
+QRect FitIntoWorkArea(const QRect& workArea, const QRect& bounds) {
+  QRect result = bounds;
+  const int areaRight = workArea.x() + workArea.width();
+  const int areaBottom = workArea.y() + workArea.height();
+  if (result.x() + result.width() > areaRight)
+    result.moveLeft(areaRight - result.width());
+  if (result.y() + result.height() > areaBottom)
+    result.moveTop(areaBottom - result.height());
+  if (result.x() < workArea.x())
+    result.moveLeft(workArea.x());
+  if (result.y() < workArea.y())
+    result.moveTop(workArea.y());
+  return result;
+}
+
+QRect WorkAreaOf(const QWidget* mainWindow) {
+  QScreen* screen = mainWindow && mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace avuz

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "common/color_value.h"
+
+namespace avuz {
+
+class TGIFImage;
+class TGIFSubImage;
+
+// Gives the frame a control block (disposal "background") when it has none,
+// then sets its delay. Delays beyond the 16-bit field are clamped.
+void SetFrameDelay(TGIFSubImage& frame, int hundredths);
+// Gives the frame a control block (disposal "none") when it has none, then
+// sets its disposal.
+void SetFrameDisposal(TGIFSubImage& frame, int disposal);
+
+// The largest count a looping block can express: 65535 repetitions after
+// the first pass.
+constexpr int kMaxPlayCount = 0x10000;
+
+// The number of times the animation plays in a browser: 1 without a looping
+// block, 0 for forever, otherwise the block's extra repetitions plus one.
+int GetLoopCount(const TGIFImage& animation);
+// Stores what GetLoopCount answers: no block for 1, 0 for forever, N - 1 for
+// N > 1, whether or not a block exists. Larger counts are clamped.
+void SetLoopCount(TGIFImage& animation, int count);
+// A looping block for count plays at the front of the frame's extensions;
+// nothing for 1.
+void AddLoopExtension(TGIFImage& animation, int frameIndex, int count);
+// Exchanges two adjacent frames; the looping block stays on frame 0.
+void SwapFrames(int a, int b, TGIFImage& animation);
+
+// Tidies an animation before it is written (forPlayback false) or played:
+// an empty global table becomes the web palette, a looping block on a later
+// frame moves to the first, and only the last control block of a frame
+// stays. background is the colour shown behind a transparent first frame
+// smaller than the screen during playback.
+void NormaliseAnimation(TGIFImage& animation, bool forPlayback, TColor background);
+
+// "Frame n" followed by everything from the first " - " of the caption.
+std::string RenumberCaption(const std::string& caption, int number);
+// The frame's own size, "120 x 80".
+std::string FrameSizeText(const TGIFSubImage& frame);
+
+} // namespace avuz

@@ -1,0 +1,68 @@
+#include "qt_user_interface.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "about_form.h"
+#include "product_info.h"
+
+namespace avuz {
+
+namespace {
+
+QString CaptionOrTitle(const QString& caption) { return caption.isEmpty() ? ApplicationTitle() : caption; }
+
+QString RunFileDialog(QWidget* owner, const UserInterface::FileDialog& options, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(owner, options.title, options.folder, options.filter);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  if (!options.defaultSuffix.isEmpty())
+    dialog.setDefaultSuffix(options.defaultSuffix);
+  if (!options.fileName.isEmpty())
+    dialog.selectFile(options.fileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString QtUserInterface::AskOpenFileName(const FileDialog& dialog) {
+  return RunFileDialog(owner_, dialog, QFileDialog::AcceptOpen);
+}
+
+QString QtUserInterface::AskSaveFileName(const FileDialog& dialog) {
+  return RunFileDialog(owner_, dialog, QFileDialog::AcceptSave);
+}
+
+UserInterface::Answer QtUserInterface::AskYesNoCancel(const QString& caption, const QString& text) {
+  switch (QMessageBox::question(owner_, CaptionOrTitle(caption), text,
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+  case QMessageBox::Yes: return Answer::Yes;
+  case QMessageBox::No: return Answer::No;
+  default: return Answer::Cancel;
+  }
+}
+
+void QtUserInterface::ShowMessage(Icon icon, const QString& caption, const QString& text) {
+  const QString title = CaptionOrTitle(caption);
+  switch (icon) {
+  case Icon::Information: QMessageBox::information(owner_, title, text); break;
+  case Icon::Warning: QMessageBox::warning(owner_, title, text); break;
+  case Icon::Error: QMessageBox::critical(owner_, title, text); break;
+  }
+}
+
+void QtUserInterface::ShowAbout() {
+  TfrmAboutRedAvuzidar about(owner_);
+  about.exec();
+}
+
+bool QtUserInterface::OpenWithDesktop(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+void QtUserInterface::Beep() { QApplication::beep(); }
+
+} // namespace avuz

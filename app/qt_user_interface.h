@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "user_interface.h"
+
+namespace avuz {
+
+// The real dialogs and message boxes, owned by the main window.
+class QtUserInterface final : public UserInterface {
+public:
+  explicit QtUserInterface(QWidget* owner = nullptr) : owner_(owner) {}
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+
+  QString AskOpenFileName(const FileDialog& dialog) override;
+  QString AskSaveFileName(const FileDialog& dialog) override;
+  Answer AskYesNoCancel(const QString& caption, const QString& text) override;
+  void ShowMessage(Icon icon, const QString& caption, const QString& text) override;
+  void ShowAbout() override;
+  bool OpenWithDesktop(const QUrl& url) override;
+  void Beep() override;
+
+private:
+  QPointer<QWidget> owner_;
+};
+
+} // namespace avuz

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace avuz {
+
+// The user's import choices, string values under one key of the per-user
+// settings store ("Velmaro Software/RED Avuzidar", group "Settings").
+inline constexpr char kPaletteTypeValue[] = "PaletteType";
+inline constexpr char kMaxColorCountValue[] = "MaxColorCount";
+inline constexpr char kDitherMethodValue[] = "DitherMethod";
+inline constexpr char kMaxImportCountValue[] = "MaxImportCount";
+inline constexpr char kPaletteDefaultsValue[] = "PaletteDefaults";
+inline constexpr char kClipDefaultValue[] = "ClipDefault";
+inline constexpr char kClipFrameValue[] = "ClipFrame";
+
+// The value's text as a number; the default when it is missing, not a
+// number, or the store cannot be read.
+int ReadSettingNumber(const QString& name, int defaultValue);
+// True exactly when the value's text is "1"; the default when the store
+// cannot be read or the value is missing.
+bool ReadSettingFlag(const QString& name, bool defaultValue);
+// Writes "1" or "0"; nothing when the store cannot be written.
+void WriteSettingFlag(const QString& name, bool flag);
+
+// INI files of integer values: each call opens the file, reads or writes one
+// value and closes it. A failed write answers false.
+int ReadIniInteger(const QString& file, const QString& section, const QString& key, int defaultValue);
+bool WriteIniInteger(const QString& file, const QString& section, const QString& key, int value);
+
+} // namespace avuz

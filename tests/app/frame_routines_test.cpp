@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "app_fixtures.h"
+#include "frame_routines.h"
+#include "gif/gif_app_extensions.h"
+#include "gif/gif_graphic_control.h"
+#include "gif/gif_image.h"
+#include "support/gif_fixtures.h"
+
+namespace avuz {
+namespace {
+
+using test::Spec;
+using test::LoopBlockCount;
+using test::MakeAnimation;
+using test::StoredRepeatCount;
+
+int ControlBlocks(const TGIFSubImage& frame) {
+  int count = 0;
+  for (const auto& extension : frame.Extensions())
+    count += dynamic_cast<const TGIFGraphicControlExtension*>(extension.get()) != nullptr;
+  return count;
+}
+
+TEST(FrameRoutines, DelayAndDisposalCreateTheControlBlockOnDemand) {
+  auto image = MakeAnimation(Spec().Frames(2).Delays({-1, -1}).Repeat(std::nullopt));
+  TGIFSubImage& first = image->Frames()[0];
+  SetFrameDelay(first, 50);
+  ASSERT_NE(first.ControlBlock(), nullptr);
+  EXPECT_EQ(first.ControlBlock()->Delay(), 50);
+  EXPECT_EQ(first.ControlBlock()->Disposal(), dcBackground);
+  SetFrameDisposal(first, dcPrevious);
+  EXPECT_EQ(first.ControlBlock()->Disposal(), dcPrevious);
+  EXPECT_EQ(ControlBlocks(first), 1);
+
+  TGIFSubImage& second = image->Frames()[1];
+  SetFrameDisposal(second, dcKeep);
+  EXPECT_EQ(second.ControlBlock()->Disposal(), dcKeep);
+  EXPECT_EQ(second.ControlBlock()->Delay(), 0);
+  // The 16-bit field holds at most 655.35 seconds.
+  SetFrameDelay(second, 100000);
+  EXPECT_EQ(second.ControlBlock()->Delay(), 0xFFFF);
+}
+
+struct LoopCase {
+  const char* name;
+  std::optional<int> storedBefore;
+  int typed;
+  std::optional<int> storedAfter;
+};
+
+class LoopCountTest : public ::testing::TestWithParam<LoopCase> {};
+
+// The count typed is how often a browser plays the animation; the block
+// stores the repetitions after the first pass, with or without a block.
+TEST_P(LoopCountTest, StoresPlaysMinusOneAndReadsItBack) {
+  const LoopCase& c = GetParam();
+  auto image = MakeAnimation(Spec().Frames(2).Repeat(c.storedBefore));
+  SetLoopCount(*image, c.typed);
+  EXPECT_EQ(StoredRepeatCount(*image), c.storedAfter);
+  EXPECT_LE(LoopBlockCount(*image), 1);
+  const int expectedRead = c.typed > kMaxPlayCount ? kMaxPlayCount : c.typed;
+  EXPECT_EQ(GetLoopCount(*image), expectedRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, LoopCountTest,
+    ::testing::Values(LoopCase{"ThreeWithoutBlock", std::nullopt, 3, 2}, LoopCase{"FourWithBlock", 2, 4, 3},
+                      LoopCase{"OnceRemovesTheBlock", 5, 1, std::nullopt},
+                      LoopCase{"OnceWithoutBlockAddsNone", std::nullopt, 1, std::nullopt},
+                      LoopCase{"ForeverWithoutBlock", std::nullopt, 0, 0}, LoopCase{"ForeverWithBlock", 7, 0, 0},
+                      LoopCase{"TwoStoresOne", std::nullopt, 2, 1}, LoopCase{"LargestCount", 0, 65536, 65535},
+                      LoopCase{"BeyondTheFieldIsClamped", 0, 70000, 65535}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameRoutines, GetLoopCountReadsWhatFilesStore) {
+  EXPECT_EQ(GetLoopCount(*MakeAnimation(Spec().Repeat(std::nullopt))), 1);
+  EXPECT_EQ(GetLoopCount(*MakeAnimation(Spec().Repeat(0))), 0);
+  EXPECT_EQ(GetLoopCount(*MakeAnimation(Spec().Repeat(2))), 3);
+  EXPECT_EQ(GetLoopCount(*MakeAnimation(Spec().Repeat(65535))), 65536);
+  EXPECT_EQ(GetLoopCount(TGIFImage()), 1);
+  // Setting what was read keeps the stored count, so opening never changes it.
+  for (int stored : {0, 1, 2, 99, 65535}) {
+    auto image = MakeAnimation(Spec().Repeat(stored));
+    SetLoopCount(*image, GetLoopCount(*image));
+    EXPECT_EQ(StoredRepeatCount(*image), stored);
+  }
+}
+
+TEST(FrameRoutines, AddLoopExtensionPutsTheBlockFirst) {
+  auto image = MakeAnimation(Spec().Frames(2).Repeat(std::nullopt));
+  AddLoopExtension(*image, 1, 1);
+  EXPECT_EQ(LoopBlockCount(*image), 0);
+  AddLoopExtension(*image, 1, 5);
+  auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(&image->Frames()[1].Extensions()[0]);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(loop->RepeatCount(), 4);
+}
+
+TEST(FrameRoutines, SwapFramesKeepsTheLoopBlockOnTheFirstFrame) {
+  auto image = MakeAnimation(Spec().Frames(3).Repeat(4));
+  SwapFrames(0, 1, *image);
+  EXPECT_EQ(image->Frames()[0].PixelAt(0, 0), 1);
+  EXPECT_EQ(image->Frames()[1].PixelAt(0, 0), 0);
+  EXPECT_EQ(LoopBlockCount(*image), 1);
+  EXPECT_EQ(StoredRepeatCount(*image), 4);
+  EXPECT_NE(dynamic_cast<TGIFAppExtNSLoop*>(&image->Frames()[0].Extensions()[0]), nullptr);
+
+  SwapFrames(2, 1, *image);
+  EXPECT_EQ(image->Frames()[1].PixelAt(0, 0), 2);
+  EXPECT_EQ(image->Frames()[2].PixelAt(0, 0), 0);
+  EXPECT_EQ(StoredRepeatCount(*image), 4);
+}
+
+TEST(NormaliseAnimation, GivesAnEmptyGlobalTableTheWebPalette) {
+  TGIFImage image;
+  test::AddFrame(image, 0, 0, 2, 2, {0, 1, 2, 3}, 4);
+  NormaliseAnimation(image, false, 0);
+  EXPECT_EQ(image.GlobalMap().Count(), 216);
+  EXPECT_EQ(image.GlobalMap().ColorAt(215), RGB(255, 255, 255));
+
+  TGIFImage empty;
+  NormaliseAnimation(empty, false, 0);
+  EXPECT_EQ(empty.GlobalMap().Count(), 0);
+}
+
+TEST(NormaliseAnimation, MovesAStrayLoopBlockToTheFirstFrameWithItsCount) {
+  auto image = MakeAnimation(Spec().Frames(3).Repeat(std::nullopt));
+  AddLoopExtension(*image, 2, 3);
+  NormaliseAnimation(*image, false, 0);
+  EXPECT_EQ(LoopBlockCount(*image), 1);
+  EXPECT_NE(dynamic_cast<TGIFAppExtNSLoop*>(&image->Frames()[0].Extensions()[0]), nullptr);
+  EXPECT_EQ(StoredRepeatCount(*image), 2);
+}
+
+TEST(NormaliseAnimation, AStrayBlockGoesWhenTheFirstFrameHasOne) {
+  auto image = MakeAnimation(Spec().Frames(3).Repeat(6));
+  AddLoopExtension(*image, 1, 3);
+  NormaliseAnimation(*image, false, 0);
+  EXPECT_EQ(LoopBlockCount(*image), 1);
+  EXPECT_EQ(StoredRepeatCount(*image), 6);
+}
+
+TEST(NormaliseAnimation, KeepsOnlyTheLastControlBlockOfAFrame) {
+  auto image = MakeAnimation(Spec().Frames(2));
+  TGIFSubImage& frame = image->Frames()[1];
+  auto extra = std::make_unique<TGIFGraphicControlExtension>(frame);
+  extra->SetDelay(77);
+  frame.Extensions().Add(std::move(extra));
+  ASSERT_EQ(ControlBlocks(frame), 2);
+  NormaliseAnimation(*image, false, 0);
+  ASSERT_EQ(ControlBlocks(frame), 1);
+  auto* kept = dynamic_cast<TGIFGraphicControlExtension*>(&frame.Extensions()[frame.Extensions().Count() - 1]);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->Delay(), 77);
+}
+
+TEST(NormaliseAnimation, FullSizeTransparentFramesAfterTheFirstClearWhenWritten) {
+  auto written = MakeAnimation(Spec().Frames(3).Transparent({0, 1}).Disposal(dcKeep));
+  NormaliseAnimation(*written, false, 0);
+  EXPECT_EQ(written->Frames()[0].ControlBlock()->Disposal(), dcKeep);
+  EXPECT_EQ(written->Frames()[1].ControlBlock()->Disposal(), dcBackground);
+  EXPECT_EQ(written->Frames()[2].ControlBlock()->Disposal(), dcKeep);
+
+  auto played = MakeAnimation(Spec().Frames(3).Transparent({0, 1}).Disposal(dcKeep));
+  NormaliseAnimation(*played, true, 0);
+  EXPECT_EQ(played->Frames()[1].ControlBlock()->Disposal(), dcKeep);
+}
+
+TEST(NormaliseAnimation, PlaybackShowsTheSwatchBehindASmallTransparentFirstFrame) {
+  TGIFImage image;
+  image.SetWidth(4);
+  image.SetHeight(4);
+  image.GlobalMap().Append(RGB(0, 0, 0));
+  image.GlobalMap().Append(RGB(9, 9, 9));
+  test::AddControl(test::AddFrame(image, 1, 1, 2, 2, {0, 1, 1, 0}), 10, dcKeep, 0);
+  test::AddFrame(image, 0, 0, 4, 4, std::vector<std::uint8_t>(16, 1));
+  NormaliseAnimation(image, true, RGB(10, 20, 30));
+  EXPECT_EQ(image.BackgroundColor(), RGB(10, 20, 30));
+}
+
+TEST(FrameRoutines, CaptionsAndSizeTexts) {
+  EXPECT_EQ(RenumberCaption("Frame 7 - walk.gif", 2), "Frame 2 - walk.gif");
+  EXPECT_EQ(RenumberCaption("Frame 1 - a - b.gif", 12), "Frame 12 - a - b.gif");
+  EXPECT_EQ(RenumberCaption("Frame 3", 4), "Frame 4");
+  EXPECT_EQ(RenumberCaption("", 1), "Frame 1");
+
+  TGIFImage image;
+  EXPECT_EQ(FrameSizeText(test::AddFrame(image, 0, 0, 120, 80, {})), "120 x 80");
+  TGIFSubImage empty(&image);
+  EXPECT_EQ(FrameSizeText(empty), "0 x 0");
+}
+
+} // namespace
+} // namespace avuz

@@ -1,0 +1,60 @@
+#include "scripted_user_interface.h"
+
+#include <gtest/gtest.h>
+
+namespace avuz::test {
+
+QString ScriptedUserInterface::AskOpenFileName(const FileDialog& dialog) {
+  openDialogs.push_back(dialog);
+  if (openAnswers.empty()) {
+    ADD_FAILURE() << "unscripted open dialog";
+    return {};
+  }
+  QString answer = openAnswers.front();
+  openAnswers.pop_front();
+  return answer;
+}
+
+QString ScriptedUserInterface::AskSaveFileName(const FileDialog& dialog) {
+  saveDialogs.push_back(dialog);
+  if (saveAnswers.empty()) {
+    ADD_FAILURE() << "unscripted save dialog";
+    return {};
+  }
+  QString answer = saveAnswers.front();
+  saveAnswers.pop_front();
+  return answer;
+}
+
+UserInterface::Answer ScriptedUserInterface::AskYesNoCancel(const QString& caption, const QString& text) {
+  questions.push_back({Icon::Information, caption, text});
+  if (questionAnswers.empty()) {
+    ADD_FAILURE() << "unscripted question: " << text.toStdString();
+    return Answer::Cancel;
+  }
+  Answer answer = questionAnswers.front();
+  questionAnswers.pop_front();
+  return answer;
+}
+
+void ScriptedUserInterface::ShowMessage(Icon icon, const QString& caption, const QString& text) {
+  messages.push_back({icon, caption, text});
+}
+
+void ScriptedUserInterface::ShowAbout() { ++aboutBoxes; }
+
+bool ScriptedUserInterface::OpenWithDesktop(const QUrl& url) {
+  opened.push_back(url);
+  return desktopOpens;
+}
+
+void ScriptedUserInterface::Beep() { ++beeps; }
+
+QStringList ScriptedUserInterface::MessageTexts() const {
+  QStringList texts;
+  for (const Message& message : messages)
+    texts.append(message.text);
+  return texts;
+}
+
+} // namespace avuz::test

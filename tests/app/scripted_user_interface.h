@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+#include "user_interface.h"
+
+namespace avuz::test {
+
+// Answers every modal question from a script and records what was shown.
+// An unscripted question fails the test.
+class ScriptedUserInterface final : public UserInterface {
+public:
+  struct Message {
+    Icon icon;
+    QString caption;
+    QString text;
+  };
+
+  std::deque<QString> openAnswers;
+  std::deque<QString> saveAnswers;
+  std::deque<Answer> questionAnswers;
+  // What the desktop's opener answers.
+  bool desktopOpens = true;
+
+  std::vector<FileDialog> openDialogs;
+  std::vector<FileDialog> saveDialogs;
+  std::vector<Message> questions;
+  std::vector<Message> messages;
+  std::vector<QUrl> opened;
+  int aboutBoxes = 0;
+  int beeps = 0;
+
+  QString AskOpenFileName(const FileDialog& dialog) override;
+  QString AskSaveFileName(const FileDialog& dialog) override;
+  Answer AskYesNoCancel(const QString& caption, const QString& text) override;
+  void ShowMessage(Icon icon, const QString& caption, const QString& text) override;
+  void ShowAbout() override;
+  bool OpenWithDesktop(const QUrl& url) override;
+  void Beep() override;
+
+  // The texts of the messages shown so far, in order.
+  QStringList MessageTexts() const;
+};
+
+} // namespace avuz::test
