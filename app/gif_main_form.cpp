@@ -391,8 +391,13 @@ void TfrmGifMain::SyncPreview() {
 void TfrmGifMain::SyncPreviewWindow() {
   const TPreviewWindowState state = editor_.PreviewWindowState();
   if (state == TPreviewWindowState::Absent) {
-    if (previewWindow_)
+    if (previewWindow_) {
+      // It may be inside its own close event: deleted later, but it lets go
+      // of the editor's picture now, which may be gone by then.
+      previewWindow_->ImagePreview().SetPicture(nullptr);
+      previewWindow_->hide();
       previewWindow_->deleteLater();
+    }
     previewWindow_ = nullptr;
     return;
   }

@@ -1,0 +1,354 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "about_form.h"
+#include "app_fixtures.h"
+#include "command_table.h"
+#include "frames_list.h"
+#include "gif/gif_graphic_control.h"
+#include "gif_main_form.h"
+#include "gif_view.h"
+#include "progress_form.h"
+#include "settings_store.h"
+
+namespace avuz {
+namespace {
+
+using test::PumpUntil;
+using test::Spec;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  test::ScriptedUserInterface ui;
+  QTemporaryDir dir;
+  std::unique_ptr<TfrmGifMain> window = MakeWindow();
+
+  std::unique_ptr<TfrmGifMain> MakeWindow() {
+    auto form = std::make_unique<TfrmGifMain>(ui);
+    form->SetFormInfoFile(dir.filePath("forminfo.ini"));
+    return form;
+  }
+  TAnimationEditor& Editor() { return window->Editor(); }
+  template <typename Widget>
+  Widget* Find(const char* name) {
+    auto* widget = window->findChild<Widget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  QString Open(const test::AnimationSpec& spec, const QString& name = "walk.gif") {
+    const QString path = dir.filePath(name);
+    test::WriteGif(*test::MakeAnimation(spec), path);
+    ui.openAnswers.push_back(path);
+    window->Action(cmdOpen)->trigger();
+    return path;
+  }
+  // Tags of a menu's items, 0 for separators.
+  static std::vector<int> Tags(const QList<QAction*>& actions) {
+    std::vector<int> tags;
+    for (QAction* action : actions)
+      tags.push_back(action->isSeparator() ? 0 : action->data().toInt());
+    return tags;
+  }
+  void PressInList(Qt::MouseButton button, int row) {
+    QWidget* viewport = window->FramesList().viewport();
+    const QPoint at = window->FramesList().visualItemRect(window->FramesList().topLevelItem(row)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), button, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+  }
+};
+
+TEST_F(MainWindowTest, MenusToolbarAndPopupFollowTheCommandTable) {
+  EXPECT_EQ(window->objectName(), "frmGifMain");
+  EXPECT_EQ(window->windowTitle(), "Velmaro RED Avuzidar Version 7.5 - [UNTITLED]");
+  EXPECT_EQ(window->size(), QSize(535, 505));
+  EXPECT_EQ(window->minimumSize(), QSize(535, 441));
+
+  const QList<QAction*> menus = window->menuBar()->actions();
+  ASSERT_EQ(menus.size(), qsizetype(MainMenuLayout().size()));
+  for (int i = 0; i < int(menus.size()); ++i) {
+    EXPECT_EQ(menus[i]->text(), MainMenuLayout()[std::size_t(i)].title);
+    EXPECT_EQ(Tags(menus[i]->menu()->actions()), MainMenuLayout()[std::size_t(i)].tags);
+  }
+  EXPECT_EQ(Tags(window->FramesPopup().actions()), FramesPopupLayout());
+  EXPECT_EQ(Tags(window->SaveDropDown().menu()->actions()), SaveDropDownLayout());
+  EXPECT_EQ(window->SaveDropDown().defaultAction(), window->Action(cmdSave));
+
+  auto* toolbar = window->findChild<QToolBar*>("ToolBar");
+  ASSERT_NE(toolbar, nullptr);
+  std::vector<int> toolbarTags;
+  for (QAction* action : toolbar->actions()) {
+    if (action->isSeparator())
+      toolbarTags.push_back(0);
+    else if (toolbar->widgetForAction(action) == &window->SaveDropDown())
+      toolbarTags.push_back(cmdSave);
+    else
+      toolbarTags.push_back(action->data().toInt());
+  }
+  EXPECT_EQ(toolbarTags, ToolbarLayout());
+
+  for (const CommandInfo& command : CommandTable()) {
+    QAction* action = window->Action(command.tag);
+    EXPECT_EQ(action->text(), command.caption);
+    EXPECT_EQ(action->shortcut(), QKeySequence(command.shortcut)) << command.tag;
+    EXPECT_EQ(action->statusTip(), CommandHint(command.caption));
+    EXPECT_EQ(action->toolTip(), CommandHint(command.caption));
+    EXPECT_EQ(action->isVisible(), command.tag != cmdSaveFrames);
+  }
+  for (int tag : {cmdSaveAsFlash, cmdImportAvi, cmdInsertFrame, cmdPaletteDefaults, cmdFrameSizeDefaults})
+    EXPECT_FALSE(window->Action(tag)->isEnabled()) << tag;
+}
+
+TEST_F(MainWindowTest, WidgetsMirrorAnOpenedFile) {
+  EXPECT_FALSE(Find<QWidget>("pnlProperties")->isEnabled());
+  EXPECT_FALSE(window->PreviewPages().isEnabled());
+  EXPECT_FALSE(window->Action(cmdSave)->isEnabled());
+
+  const QString path = Open(Spec().Frames(3).Delays({25, 10, 10}).Repeat(3).Disposal(dcBackground));
+  EXPECT_EQ(window->windowTitle(), "Velmaro RED Avuzidar Version 7.5 - " + path);
+  ASSERT_EQ(window->FramesList().topLevelItemCount(), 3);
+  EXPECT_EQ(window->FramesList().topLevelItem(1)->text(0), "Frame 2 - walk.gif");
+  EXPECT_EQ(window->FramesList().topLevelItem(1)->text(1), "4 x 3");
+  EXPECT_TRUE(window->FramesList().topLevelItem(0)->isSelected());
+  EXPECT_TRUE(Find<QWidget>("pnlProperties")->isEnabled());
+  EXPECT_TRUE(window->Action(cmdSave)->isEnabled());
+  EXPECT_TRUE(window->Action(cmdPlay)->isEnabled());
+  EXPECT_FALSE(window->Action(cmdPause)->isEnabled());
+  EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>("spinDelay")->value(), 0.25);
+  EXPECT_EQ(Find<QComboBox>("cboDisposal")->currentText(), "Background");
+  EXPECT_TRUE(Find<QRadioButton>("optLoopSpecified")->isChecked());
+  EXPECT_EQ(Find<QSpinBox>("spinPlayTimes")->value(), 4);
+  EXPECT_TRUE(Find<QSpinBox>("spinPlayTimes")->isEnabled());
+  EXPECT_EQ(Find<QSpinBox>("spinPlayTimes")->maximum(), 65536);
+  EXPECT_FALSE(Find<QCheckBox>("chkAnimationTrans")->isChecked());
+  EXPECT_FALSE(Find<QWidget>("shpTransColor")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>("btnSelectTransColor")->isEnabled());
+  EXPECT_EQ(window->PreviewPages().tabText(0), "Preview - Frame 1");
+  EXPECT_EQ(window->StillPreview().sizeHint(), QSize(4, 3));
+  EXPECT_FALSE(Editor().Modified());
+}
+
+TEST_F(MainWindowTest, UserChangesReachTheDocument) {
+  const QString path = Open(Spec().Frames(3).Repeat(std::nullopt).Disposal(dcKeep));
+  // Select rows 1 and 2 in the list itself.
+  window->FramesList().topLevelItem(0)->setSelected(false);
+  window->FramesList().topLevelItem(1)->setSelected(true);
+  window->FramesList().topLevelItem(2)->setSelected(true);
+  EXPECT_EQ(Editor().SelectedCount(), 2);
+  EXPECT_EQ(window->PreviewPages().tabText(0), "Preview - Multi-Select");
+
+  Find<QDoubleSpinBox>("spinDelay")->setValue(0.75);
+  Find<QComboBox>("cboDisposal")->setCurrentIndex(3);
+  Find<QRadioButton>("optLoopSpecified")->click();
+  Find<QSpinBox>("spinPlayTimes")->setValue(3);
+  Find<QCheckBox>("chkAnimationTrans")->click();
+  EXPECT_TRUE(Find<QWidget>("shpTransColor")->isEnabled());
+
+  window->Action(cmdSave)->trigger();
+  auto saved = test::ReadGif(path);
+  EXPECT_EQ(saved->Frames()[0].ControlBlock()->Delay(), 10);
+  EXPECT_EQ(saved->Frames()[1].ControlBlock()->Delay(), 75);
+  EXPECT_EQ(saved->Frames()[2].ControlBlock()->Delay(), 75);
+  EXPECT_EQ(test::StoredRepeatCount(*saved), 2);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(saved->Frames()[i].HasTransparency()) << i;
+    EXPECT_EQ(saved->Frames()[i].ControlBlock()->Disposal(), dcBackground) << i;
+  }
+  EXPECT_TRUE(window->FramesList().topLevelItem(0)->isSelected());
+  EXPECT_FALSE(window->FramesList().topLevelItem(1)->isSelected());
+}
+
+TEST_F(MainWindowTest, ActionsRunTheirCommands) {
+  Open(Spec().Frames(3));
+  window->Action(cmdSelectAll)->trigger();
+  EXPECT_EQ(Editor().SelectedCount(), 3);
+  EXPECT_FALSE(window->Action(cmdMoveDown)->isEnabled());
+  window->Action(cmdRemoveFrame)->trigger();
+  EXPECT_EQ(ui.MessageTexts(), QStringList("The image must have at least one frame."));
+  window->FramesList().topLevelItem(0)->setSelected(false);
+  window->FramesList().topLevelItem(1)->setSelected(false);
+  window->Action(cmdRemoveFrame)->trigger();
+  EXPECT_EQ(window->FramesList().topLevelItemCount(), 2);
+  EXPECT_EQ(window->FramesList().topLevelItem(1)->text(0), "Frame 2 - walk.gif");
+  EXPECT_TRUE(window->FramesList().topLevelItem(1)->isSelected());
+  window->Action(cmdMoveUp)->trigger();
+  EXPECT_TRUE(window->FramesList().topLevelItem(0)->isSelected());
+  window->Action(cmdAbout)->trigger();
+  EXPECT_EQ(ui.aboutBoxes, 1);
+}
+
+TEST_F(MainWindowTest, MousePressesDecideRemoveAndOpenThePopup) {
+  Open(Spec().Frames(1));
+  window->show();
+  EXPECT_TRUE(window->Action(cmdRemoveFrame)->isEnabled());
+  PressInList(Qt::LeftButton, 0);
+  EXPECT_FALSE(window->Action(cmdRemoveFrame)->isEnabled());
+  PressInList(Qt::RightButton, 0);
+  EXPECT_TRUE(window->FramesPopup().isVisible());
+  window->FramesPopup().hide();
+}
+
+TEST_F(MainWindowTest, PlaybackAnimatesInTheWindow) {
+  Open(Spec().Frames(3).Width(30).Height(20).Delays({3, 3, 3}).Repeat(0));
+  window->show();
+  window->Action(cmdPlay)->trigger();
+  EXPECT_TRUE(window->PlaybackPreview().isVisible());
+  EXPECT_FALSE(window->StillPreview().isVisible());
+  QStringList captions;
+  ASSERT_TRUE(PumpUntil([&] {
+    const QString caption = window->PreviewPages().tabText(0);
+    if (captions.isEmpty() || captions.back() != caption)
+      captions.append(caption);
+    return captions.filter("Playing Frame").size() >= 4;
+  }));
+  EXPECT_TRUE(captions.contains("Playing Frame 2 of 3"));
+  EXPECT_TRUE(window->Action(cmdPause)->isEnabled());
+  window->Action(cmdPause)->trigger();
+  EXPECT_FALSE(window->PlaybackPreview().isVisible());
+  EXPECT_TRUE(window->StillPreview().isVisible());
+  EXPECT_EQ(window->PreviewPages().tabText(0), "Preview - Frame 1");
+}
+
+TEST_F(MainWindowTest, TheFloatingPreviewWindow) {
+  Open(Spec().Frames(2).Width(40).Height(30));
+  window->show();
+  window->Action(cmdTogglePreview)->trigger();
+  TfrmGifPreview* preview = window->PreviewWindow();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->windowTitle(), "Preview");
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_EQ(preview->ImagePreview().sizeHint(), QSize(40, 30));
+  window->Action(cmdTogglePreview)->trigger();
+  EXPECT_FALSE(preview->isVisible());
+  window->Action(cmdTogglePreview)->trigger();
+  EXPECT_TRUE(preview->isVisible());
+  preview->close();
+  EXPECT_EQ(Editor().PreviewWindowState(), TPreviewWindowState::Absent);
+  ASSERT_TRUE(PumpUntil([&] { return window->PreviewWindow() == nullptr; }));
+}
+
+TEST_F(MainWindowTest, DroppedFilesOpenAfterTheTimer) {
+  window->show();
+  EXPECT_TRUE(window->acceptDrops());
+  const QString path = dir.filePath("dropped.gif");
+  test::WriteGif(*test::MakeAnimation(Spec().Frames(2)), path);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(dir.filePath("readme.txt")), QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+  EXPECT_EQ(Editor().PendingDropFile(), path);
+  EXPECT_EQ(window->FramesList().topLevelItemCount(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return window->FramesList().topLevelItemCount() == 2; }));
+  EXPECT_EQ(Editor().FileName(), path);
+}
+
+TEST_F(MainWindowTest, ClosingAsksAndSavesTheGeometry) {
+  Open(Spec().Frames(2));
+  window->show();
+  Find<QDoubleSpinBox>("spinDelay")->setValue(0.5);
+  ui.questionAnswers.push_back(UserInterface::Answer::Cancel);
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  window->Action(cmdTogglePreview)->trigger();
+
+  ui.questionAnswers.push_back(UserInterface::Answer::No);
+  window->Action(cmdExit)->trigger();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(Editor().PreviewWindowState(), TPreviewWindowState::Absent);
+  const QString file = dir.filePath("forminfo.ini");
+  EXPECT_EQ(ReadIniInteger(file, "frmGifMainPosition", "State", -1), 0);
+  EXPECT_EQ(ReadIniInteger(file, "frmGifMainPosition", "Right", -1) -
+                ReadIniInteger(file, "frmGifMainPosition", "Left", -1),
+            window->width());
+}
+
+TEST_F(MainWindowTest, TheSavedPlaceIsTakenOnceWhenFirstShown) {
+  const QString file = dir.filePath("forminfo.ini");
+  WriteIniInteger(file, "frmGifMainPosition", "Left", 30);
+  WriteIniInteger(file, "frmGifMainPosition", "Top", 40);
+  WriteIniInteger(file, "frmGifMainPosition", "Right", 630);
+  WriteIniInteger(file, "frmGifMainPosition", "Bottom", 540);
+  window->show();
+  EXPECT_EQ(window->geometry(), QRect(30, 40, 600, 500));
+  window->setGeometry(50, 60, 560, 480);
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(window.get(), &activate);
+  window->hide();
+  window->show();
+  EXPECT_EQ(window->geometry(), QRect(50, 60, 560, 480));
+}
+
+TEST_F(MainWindowTest, WithoutASavedPlaceTheWindowIsCentred) {
+  window->show();
+  const QRect area = window->screen()->availableGeometry();
+  EXPECT_EQ(window->x(), area.x() + (area.width() - window->width()) / 2);
+}
+
+TEST_F(MainWindowTest, StatusBarPanelsAndProgress) {
+  EXPECT_EQ(window->StatusPanel(0).width(), 20);
+  EXPECT_EQ(window->StatusPanel(1).width(), 225);
+  EXPECT_EQ(window->StatusPanel(2).width(), 50);
+  Editor().SetStatusText("3 frames", 2);
+  EXPECT_EQ(window->StatusPanel(2).text(), "3 frames");
+  window->show();
+  EXPECT_FALSE(window->ProgressBar().isVisible());
+  Editor().ShowProgress(TProgressStage::psStarting, 0);
+  EXPECT_TRUE(window->ProgressBar().isVisible());
+  Editor().ShowProgress(TProgressStage::psRunning, 40);
+  EXPECT_EQ(window->ProgressBar().value(), 40);
+  Editor().ShowProgress(TProgressStage::psEnding, 100);
+  EXPECT_FALSE(window->ProgressBar().isVisible());
+  EXPECT_EQ(window->ProgressBar().value(), 0);
+}
+
+TEST(ProgressWindow, HasItsControlsAndCancels) {
+  TfrmProgress progress;
+  EXPECT_EQ(progress.size(), QSize(292, 98));
+  EXPECT_TRUE(progress.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(progress.isModal());
+  EXPECT_EQ(progress.ProgressBar().maximum(), 100);
+  EXPECT_TRUE(progress.ProgressLabel().isHidden());
+  EXPECT_EQ(progress.CancelButton().text(), "Cancel");
+  EXPECT_TRUE(progress.CancelButton().isDefault());
+  progress.show();
+  EXPECT_FALSE(progress.Cancelled());
+  progress.CancelButton().click();
+  EXPECT_TRUE(progress.Cancelled());
+  EXPECT_EQ(progress.result(), QDialog::Rejected);
+  EXPECT_FALSE(progress.isVisible());
+}
+
+TEST(AboutBox, TitleAndHeading) {
+  TfrmAboutRedAvuzidar about;
+  EXPECT_EQ(about.windowTitle(), "About Velmaro RED Avuzidar");
+  auto* heading = about.findChild<QLabel*>("lblHeading");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->text(), "Velmaro RED Avuzidar 7.5");
+}
+
+} // namespace
+} // namespace avuz
