@@ -394,8 +394,10 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
         SelectedCount() < 2 ? QString("Preview - Frame %1").arg(row + 1) : QString("Preview - Multi-Select");
     TGIFSubImage& frame = document_->Frames()[row];
     try {
+      // Asking for the mask may render the frame again: the bitmap comes after.
+      const Bitmap* mask = frame.HasTransparency() ? frame.TransparencyMask() : nullptr;
       const Bitmap* bitmap = frame.RenderBitmap();
-      stillImage_ = bitmap ? ToQImage(*bitmap) : QImage();
+      stillImage_ = !bitmap ? QImage() : mask ? ToQImage(*bitmap, *mask) : ToQImage(*bitmap);
     } catch (const std::exception&) {
       // A frame without any colour table has nothing to show.
       stillImage_ = QImage();

@@ -1,5 +1,6 @@
 #include "bitmap_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "raster/bitmap.h"
@@ -34,6 +35,19 @@ QImage ToQImage(const Bitmap& bitmap) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < width; ++x)
       row[x] = ToQRgb(bitmap.Pixel(x, y));
+  }
+  return image;
+}
+
+QImage ToQImage(const Bitmap& bitmap, const Bitmap& mask) {
+  QImage image = ToQImage(bitmap).convertToFormat(QImage::Format_ARGB32);
+  const int width = std::min(image.width(), mask.Width());
+  const int height = std::min(image.height(), mask.Height());
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x)
+      if (mask.RawPixel(x, y))
+        row[x] = qRgba(0, 0, 0, 0);
   }
   return image;
 }

@@ -40,6 +40,14 @@ TEST_F(FrameEditingTest, SelectingARowShowsItsFrame) {
   EXPECT_FALSE(editor.Modified());
 }
 
+TEST_F(FrameEditingTest, TheStillShowsTransparentPixelsAsTheBackground) {
+  // Frame 0 is filled with index 0, which its control block makes transparent.
+  OpenAnimation(Spec().Frames(2).Transparent({0}));
+  EXPECT_EQ(qAlpha(editor.StillImage().pixel(0, 0)), 0);
+  Select({1});
+  EXPECT_EQ(qAlpha(editor.StillImage().pixel(0, 0)), 255);
+}
+
 TEST_F(FrameEditingTest, DisposalCodesBeyondTheListLeaveTheBoxAlone) {
   OpenAnimation(Spec().Frames(2).Disposal(dcBackground));
   Frame(1).ControlBlock()->SetDisposal(6);
