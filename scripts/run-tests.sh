@@ -3,6 +3,7 @@
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 
@@ -15,6 +16,7 @@ if [ "${AVUZ_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DAVUZ_SANITIZE=ON -DAVUZ_BUILD_APP=OFF >/dev/null
   cmake --build build-asan -j2
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+     LSAN_OPTIONS=suppressions="$root/tests/lsan_suppressions.txt" \
      ctest -j2 --output-on-failure -LE slow) || status=1
 fi
 exit $status

@@ -160,7 +160,8 @@ TEST(GifReading, RegisteredExtensionsWinOverEarlierOnes) {
   const auto bytes = OneFrame().Raw({0x21, 0xFF, 11}).Text("TESTLOOP0.1").Raw({3, 1, 9, 0, 0}).Trailer().Bytes();
   EXPECT_NE(dynamic_cast<TGIFUnknownAppExtension*>(&test::Load(bytes)->Frames()[1].Extensions()[0]), nullptr);
   RegisterAppExtension(ident, TGIFAppExtNSLoop::Class);
-  auto& loop = dynamic_cast<TGIFAppExtNSLoop&>(test::Load(bytes)->Frames()[1].Extensions()[0]);
+  const auto image = test::Load(bytes);
+  auto& loop = dynamic_cast<TGIFAppExtNSLoop&>(image->Frames()[1].Extensions()[0]);
   EXPECT_EQ(loop.RepeatCount(), 9);
   EXPECT_EQ(loop.AppIdent(), ident) << "a block keeps the identifier it was read with";
 }
