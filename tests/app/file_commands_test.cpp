@@ -8,6 +8,7 @@
 #include "command_table.h"
 #include "frame_routines.h"
 #include "gif/gif_graphic_control.h"
+#include "product_info.h"
 #include "program_folder.h"
 #include "shell_open.h"
 #include "support/gif_fixtures.h"
@@ -32,6 +33,7 @@ protected:
 };
 
 TEST_F(FileCommandsTest, StartsUntitledAndEmpty) {
+  EXPECT_EQ(ApplicationTitle(), "Velmaro RED Avuzidar Version 7.5");
   EXPECT_EQ(editor.Title(), kUntitled);
   EXPECT_TRUE(editor.FileName().isEmpty());
   EXPECT_FALSE(editor.Modified());
