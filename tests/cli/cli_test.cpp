@@ -1,51 +1,27 @@
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/wait.h>
 
 #include "common/stream.h"
 #include "raster/bmp_reader.h"
 #include "raster/bmp_writer.h"
 #include "support/gif_fixtures.h"
 #include "support/giflib_reference.h"
+#include "support/temp_folder.h"
 
 namespace avuz {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunCli(const std::string& arguments) {
-  const fs::path errFile = fs::temp_directory_path() / "avuz_cli_stderr.txt";
-  const std::string command = std::string(AVUZ_CLI_PATH) + " " + arguments + " 2>" + errFile.string();
-  CliRun run{};
-  FILE* pipe = popen(command.c_str(), "r");
-  std::array<char, 4096> buffer;
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-    run.out.append(buffer.data(), n);
-  run.exitCode = WEXITSTATUS(pclose(pipe));
-  const auto err = ReadWholeFile(errFile.string());
-  run.err.assign(err.begin(), err.end());
-  return run;
+test::ProgramRun RunCli(const std::string& arguments) {
+  return test::RunProgram(std::string(AVUZ_CLI_PATH) + " " + arguments);
 }
 
-class Cli : public ::testing::Test {
+class Cli : public test::TempFolderTest {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("avuz_cli_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string WriteAnimation(const std::string& name) {
     std::mt19937 random(3);
     test::ReferenceGif gif = test::RandomAnimation(random);
@@ -57,13 +33,11 @@ protected:
     WriteFileAtomically(Path(name), bytes);
     return Path(name);
   }
-
-  fs::path dir_;
 };
 
 TEST_F(Cli, InfoAsJsonDescribesScreenFramesAndLoop) {
   const std::string file = WriteAnimation("a.gif");
-  const CliRun run = RunCli("info " + file + " --json");
+  const test::ProgramRun run = RunCli("info " + file + " --json");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto info = nlohmann::json::parse(run.out);
   auto image = test::Load(ReadWholeFile(file));
@@ -78,7 +52,7 @@ TEST_F(Cli, InfoAsJsonDescribesScreenFramesAndLoop) {
   EXPECT_EQ(control["disposal"], 2);
   EXPECT_EQ(control["transparent_index"], 1);
 
-  const CliRun text = RunCli("info " + file);
+  const test::ProgramRun text = RunCli("info " + file);
   EXPECT_EQ(text.exitCode, 0);
   EXPECT_NE(text.out.find("loop: NETSCAPE2.0, repeat count 4"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("delay 7/100 s, disposal 2, transparent yes (index 1)"), std::string::npos) << text.out;
@@ -86,7 +60,7 @@ TEST_F(Cli, InfoAsJsonDescribesScreenFramesAndLoop) {
 
 TEST_F(Cli, ResaveWritesWhatTheEngineWrites) {
   const std::string in = WriteAnimation("in.gif");
-  const CliRun run = RunCli("resave " + in + " " + Path("out.gif"));
+  const test::ProgramRun run = RunCli("resave " + in + " " + Path("out.gif"));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   auto image = test::Load(ReadWholeFile(in));
   EXPECT_EQ(ReadWholeFile(Path("out.gif")), test::Save(*image));
@@ -94,10 +68,10 @@ TEST_F(Cli, ResaveWritesWhatTheEngineWrites) {
 
 TEST_F(Cli, ErrorsGoToStderrAndLeaveNoOutput) {
   WriteFileAtomically(Path("bad.gif"), std::vector<std::uint8_t>{'P', 'N', 'G', 1, 2, 3, 4, 5, 6, 7, 8});
-  const CliRun info = RunCli("info " + Path("bad.gif"));
+  const test::ProgramRun info = RunCli("info " + Path("bad.gif"));
   EXPECT_EQ(info.exitCode, 1);
   EXPECT_NE(info.err.find("Invalid GIF signature"), std::string::npos) << info.err;
-  const CliRun resave = RunCli("resave " + Path("bad.gif") + " " + Path("out.gif"));
+  const test::ProgramRun resave = RunCli("resave " + Path("bad.gif") + " " + Path("out.gif"));
   EXPECT_EQ(resave.exitCode, 1);
   EXPECT_FALSE(fs::exists(Path("out.gif")));
   EXPECT_EQ(RunCli("info").exitCode, 2) << "usage errors are not file errors";
@@ -108,7 +82,7 @@ TEST_F(Cli, ErrorsGoToStderrAndLeaveNoOutput) {
 TEST_F(Cli, FramesWritesOnePicturePerShownFrame) {
   const std::string file = WriteAnimation("anim.gif");
   const int frameCount = test::Load(ReadWholeFile(file))->Frames().Count();
-  const CliRun run = RunCli("frames " + file + " " + Path("out"));
+  const test::ProgramRun run = RunCli("frames " + file + " " + Path("out"));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out.substr(0, 18), "frame-0000.png 70\n") << "the first frame's 7 hundredths";
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), frameCount);
@@ -129,7 +103,7 @@ TEST_F(Cli, ReduceWritesAnEightBitBitmap) {
     for (int x = 0; x < 5; ++x)
       picture.SetPixel(x, y, RGB(std::uint8_t(x * 50), std::uint8_t(y * 100), 30));
   WriteFileAtomically(Path("in.bmp"), WriteBmp(picture));
-  const CliRun run = RunCli("reduce " + Path("in.bmp") + " " + Path("out.bmp") + " --method web216 --dither floyd-steinberg");
+  const test::ProgramRun run = RunCli("reduce " + Path("in.bmp") + " " + Path("out.bmp") + " --method web216 --dither floyd-steinberg");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const Bitmap reduced = ReadBmp(ReadWholeFile(Path("out.bmp")));
   EXPECT_EQ(reduced.Format(), PixelFormat::Bits8);

@@ -1,55 +1,29 @@
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "common/stream.h"
 #include "support/byte_compare.h"
 #include "support/gif_fixtures.h"
 #include "support/optimize_animations.h"
+#include "support/temp_folder.h"
 
 namespace avuz {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-class OptimizeCommand : public ::testing::Test {
+class OptimizeCommand : public test::TempFolderTest {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("avuz_optimize_cli_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  CliRun Run(const std::string& arguments) const {
-    const std::string command = std::string(AVUZ_CLI_PATH) + " optimize " + arguments + " 2>" + Path("stderr.txt");
-    CliRun run{};
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-      run.out.append(buffer.data(), n);
-    run.exitCode = WEXITSTATUS(pclose(pipe));
-    const auto err = ReadWholeFile(Path("stderr.txt"));
-    run.err.assign(err.begin(), err.end());
-    return run;
+  test::ProgramRun Run(const std::string& arguments) const {
+    return test::RunProgram(std::string(AVUZ_CLI_PATH) + " optimize " + arguments);
   }
 
   std::string Write(const std::string& name, TGIFImage& image) {
     WriteFileAtomically(Path(name), test::Save(image));
     return Path(name);
   }
-
-  fs::path dir_;
 };
 
 std::string SizesReport(std::size_t before, std::size_t after) {
@@ -68,7 +42,7 @@ TEST_F(OptimizeCommand, EachOptionShrinksAndKeepsThePlayback) {
     const auto before = test::PlayedTimeline(*test::Load(ReadWholeFile(in)));
     for (const char* options : {"", "--trim --merge", "--cleanup", "--colormaps", "--global", "--all"}) {
       SCOPED_TRACE(animation.name + " " + options);
-      const CliRun run = Run(in + " " + Path("out.gif") + " " + options);
+      const test::ProgramRun run = Run(in + " " + Path("out.gif") + " " + options);
       ASSERT_EQ(run.exitCode, 0) << run.err;
       const auto out = ReadWholeFile(Path("out.gif"));
       EXPECT_NE(run.out.find(SizesReport(fs::file_size(in), out.size())), std::string::npos) << run.out;
@@ -95,12 +69,12 @@ TEST_F(OptimizeCommand, AllMergesTablesOnlyWhenNoColourChanges) {
         frame.LocalMap().Append(color);
   }
   const std::string in = Write("many.gif", *image);
-  const CliRun all = Run(in + " " + Path("all.gif") + " --all");
+  const test::ProgramRun all = Run(in + " " + Path("all.gif") + " --all");
   ASSERT_EQ(all.exitCode, 0) << all.err;
   EXPECT_NE(all.out.find("colour tables kept: one table would change 44 colours"), std::string::npos) << all.out;
   EXPECT_GT(test::Load(ReadWholeFile(Path("all.gif")))->Frames()[1].LocalMap().Count(), 0);
 
-  const CliRun global = Run(in + " " + Path("global.gif") + " --global");
+  const test::ProgramRun global = Run(in + " " + Path("global.gif") + " --global");
   ASSERT_EQ(global.exitCode, 0) << global.err;
   EXPECT_EQ(global.err, "warning: 44 colours did not fit into one table and show other colours\n");
 }
@@ -108,13 +82,13 @@ TEST_F(OptimizeCommand, AllMergesTablesOnlyWhenNoColourChanges) {
 TEST_F(OptimizeCommand, FailuresLeaveNoOutput) {
   EXPECT_EQ(Run(Path("missing.gif") + " " + Path("out.gif")).exitCode, 1);
   WriteFileAtomically(Path("broken.gif"), test::Bytes({'G', 'I', 'F', '8', '9', 'a', 1}));
-  const CliRun broken = Run(Path("broken.gif") + " " + Path("out.gif"));
+  const test::ProgramRun broken = Run(Path("broken.gif") + " " + Path("out.gif"));
   EXPECT_EQ(broken.exitCode, 1);
   EXPECT_EQ(broken.err.rfind("avuzidar-cli optimize: ", 0), 0u) << broken.err;
   EXPECT_FALSE(fs::exists(Path("out.gif")));
   EXPECT_EQ(Run(Path("broken.gif")).exitCode, 2);
   EXPECT_EQ(Run(Path("broken.gif") + " " + Path("out.gif") + " --smaller").exitCode, 2);
-  const CliRun help = Run("--help");
+  const test::ProgramRun help = Run("--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--colormaps"), std::string::npos);
 }

@@ -1,9 +1,7 @@
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include "color/animation_optimizer.h"
 #include "color/color_map_optimizer.h"
@@ -11,11 +9,11 @@
 #include "common/stream.h"
 #include "support/gif_fixtures.h"
 #include "support/optimize_animations.h"
+#include "support/temp_folder.h"
 
 namespace avuz {
 namespace {
 
-namespace fs = std::filesystem;
 using test::PlayedTimeline;
 using test::SamePlayback;
 
@@ -100,18 +98,13 @@ INSTANTIATE_TEST_SUITE_P(Table, GeneratedAnimation, ::testing::ValuesIn(test::Op
 
 // GIF files written by other programs, with their own ideas of disposal,
 // transparency and colour tables.
-class ToolMadeGif : public ::testing::Test {
+class ToolMadeGif : public test::TempFolderTest {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("avuz_optimize_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void Make(const std::string& tool, const std::string& name, const std::string& arguments) {
     if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0)
       GTEST_SKIP() << tool << " is not installed";
-    const std::string command = "cd " + dir_.string() + " && " + tool + " " + arguments + " >/dev/null 2>&1";
+    const std::string command = "cd " + Path("") + " && " + tool + " " + arguments + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     files_.push_back(name);
   }
@@ -119,14 +112,13 @@ protected:
   void CheckAll() {
     for (const std::string& name : files_) {
       SCOPED_TRACE(name);
-      auto image = test::Load(ReadWholeFile((dir_ / name).string()));
+      auto image = test::Load(ReadWholeFile(Path(name)));
       ASSERT_GT(image->Frames().Count(), 1);
       ExpectEveryCombinationPlaysAsBefore(*image);
       ExpectMergeLosslessWhenColorsFit(*image);
     }
   }
 
-  fs::path dir_;
   std::vector<std::string> files_;
 };
 
