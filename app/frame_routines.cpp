@@ -122,10 +122,11 @@ void NormaliseAnimation(TGIFImage& animation, bool forPlayback, TColor backgroun
         } else {
           firstHasLoop = true;
         }
-      } else if (auto* control = dynamic_cast<TGIFGraphicControlExtension*>(&extensions[e])) {
-        if (i > 0 && frame.HasTransparency() && !forPlayback && frame.Width() == animation.Width() &&
-            frame.Height() == animation.Height())
-          control->SetDisposal(dcBackground);
+      } else if (dynamic_cast<TGIFGraphicControlExtension*>(&extensions[e])) {
+        // Disposal stays as stored: forcing "background" on full-size
+        // transparent frames made saved files play unlike the preview and
+        // broke optimised files whose transparent pixels keep the frame
+        // before.
         if (++controlBlocks > 1)
           extensions.Delete(e);
       }

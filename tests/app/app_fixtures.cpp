@@ -13,25 +13,25 @@
 
 namespace avuz::test {
 
-std::unique_ptr<TGIFImage> MakeAnimation(const AnimationSpec& spec) {
+std::unique_ptr<TGIFImage> MakeAnimation(const AnimationRecipe& recipe) {
   auto image = std::make_unique<TGIFImage>();
-  image->SetWidth(spec.width);
-  image->SetHeight(spec.height);
-  for (int i = 0; i < std::max(spec.frames, 2); ++i)
+  image->SetWidth(recipe.width);
+  image->SetHeight(recipe.height);
+  for (int i = 0; i < std::max(recipe.frames, 2); ++i)
     image->GlobalMap().Append(RGB(std::uint8_t(40 + i * 50), std::uint8_t(200 - i * 30), std::uint8_t(i * 20)));
-  for (int i = 0; i < spec.frames; ++i) {
-    auto& frame = AddFrame(*image, 0, 0, spec.width, spec.height,
-                           std::vector<std::uint8_t>(std::size_t(spec.width * spec.height), std::uint8_t(i)));
-    const int delay = i < int(spec.delays.size()) ? spec.delays[std::size_t(i)] : 10;
+  for (int i = 0; i < recipe.frames; ++i) {
+    auto& frame = AddFrame(*image, 0, 0, recipe.width, recipe.height,
+                           std::vector<std::uint8_t>(std::size_t(recipe.width * recipe.height), std::uint8_t(i)));
+    const int delay = i < int(recipe.delays.size()) ? recipe.delays[std::size_t(i)] : 10;
     if (delay < 0)
       continue;
     const bool transparent =
-        std::find(spec.transparentFrames.begin(), spec.transparentFrames.end(), i) != spec.transparentFrames.end();
-    AddControl(frame, delay, spec.disposal, transparent ? 0 : -1);
+        std::find(recipe.transparentFrames.begin(), recipe.transparentFrames.end(), i) != recipe.transparentFrames.end();
+    AddControl(frame, delay, recipe.disposal, transparent ? 0 : -1);
   }
-  if (spec.repeatCount && spec.frames > 0) {
+  if (recipe.repeatCount && recipe.frames > 0) {
     auto loop = std::make_unique<TGIFAppExtNSLoop>(image->Frames()[0]);
-    loop->SetRepeatCount(std::uint16_t(*spec.repeatCount));
+    loop->SetRepeatCount(std::uint16_t(*recipe.repeatCount));
     image->Frames()[0].Extensions().Insert(0, std::move(loop));
   }
   return image;
@@ -90,9 +90,9 @@ void PumpFor(int milliseconds) {
   PumpUntil([] { return false; }, milliseconds);
 }
 
-QString EditorTest::OpenAnimation(const AnimationSpec& spec, const QString& name) {
+QString EditorTest::OpenAnimation(const AnimationRecipe& recipe, const QString& name) {
   const QString path = PathOf(name);
-  WriteGif(*MakeAnimation(spec), path);
+  WriteGif(*MakeAnimation(recipe), path);
   ui.openAnswers.push_back(path);
   editor.DispatchCommand(cmdOpen);
   return path;

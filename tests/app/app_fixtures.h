@@ -14,15 +14,15 @@
 
 namespace avuz::test {
 
-// Built by chained setters: Spec().Frames(2).Repeat(4).
-struct AnimationSpec {
-  AnimationSpec& Frames(int count) { return Set(frames, count); }
-  AnimationSpec& Width(int value) { return Set(width, value); }
-  AnimationSpec& Height(int value) { return Set(height, value); }
-  AnimationSpec& Delays(std::vector<int> values) { return Set(delays, std::move(values)); }
-  AnimationSpec& Repeat(std::optional<int> count) { return Set(repeatCount, count); }
-  AnimationSpec& Transparent(std::vector<int> indices) { return Set(transparentFrames, std::move(indices)); }
-  AnimationSpec& Disposal(int code) { return Set(disposal, code); }
+// Built by chained setters: Recipe().Frames(2).Repeat(4).
+struct AnimationRecipe {
+  AnimationRecipe& Frames(int count) { return Set(frames, count); }
+  AnimationRecipe& Width(int value) { return Set(width, value); }
+  AnimationRecipe& Height(int value) { return Set(height, value); }
+  AnimationRecipe& Delays(std::vector<int> values) { return Set(delays, std::move(values)); }
+  AnimationRecipe& Repeat(std::optional<int> count) { return Set(repeatCount, count); }
+  AnimationRecipe& Transparent(std::vector<int> indices) { return Set(transparentFrames, std::move(indices)); }
+  AnimationRecipe& Disposal(int code) { return Set(disposal, code); }
 
   int frames = 3;
   int width = 4;
@@ -37,16 +37,16 @@ struct AnimationSpec {
 
 private:
   template <typename T, typename V>
-  AnimationSpec& Set(T& field, V&& value) {
+  AnimationRecipe& Set(T& field, V&& value) {
     field = std::forward<V>(value);
     return *this;
   }
 };
 
-inline AnimationSpec Spec() { return {}; }
+inline AnimationRecipe Recipe() { return {}; }
 
 // Frames of one global colour each, frame i filled with index i.
-std::unique_ptr<TGIFImage> MakeAnimation(const AnimationSpec& spec);
+std::unique_ptr<TGIFImage> MakeAnimation(const AnimationRecipe& recipe);
 void WriteGif(TGIFImage& image, const QString& path);
 std::unique_ptr<TGIFImage> ReadGif(const QString& path);
 QByteArray FileBytes(const QString& path);
@@ -69,7 +69,7 @@ protected:
 
   QString PathOf(const QString& name) const { return dir.filePath(name); }
   // Writes the animation and opens it through the Open command.
-  QString OpenAnimation(const AnimationSpec& spec, const QString& name = "walk.gif");
+  QString OpenAnimation(const AnimationRecipe& recipe, const QString& name = "walk.gif");
   void Select(std::initializer_list<int> rows);
   std::vector<int> SelectedRows() const;
 };

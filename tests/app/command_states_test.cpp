@@ -6,7 +6,7 @@
 namespace avuz {
 namespace {
 
-using test::Spec;
+using test::Recipe;
 
 enum class Scenario { Untitled, ThreeFrames, OneFrame, NothingSelected, MiddleSelected, LastSelected, TwoSelected, Playing };
 
@@ -23,14 +23,14 @@ protected:
   void Arrange(Scenario scenario) {
     switch (scenario) {
     case Scenario::Untitled: return;
-    case Scenario::ThreeFrames: OpenAnimation(Spec().Frames(3)); return;
-    case Scenario::OneFrame: OpenAnimation(Spec().Frames(1)); return;
-    case Scenario::NothingSelected: OpenAnimation(Spec().Frames(3)); Select({}); return;
-    case Scenario::MiddleSelected: OpenAnimation(Spec().Frames(3)); Select({1}); return;
-    case Scenario::LastSelected: OpenAnimation(Spec().Frames(3)); Select({2}); return;
-    case Scenario::TwoSelected: OpenAnimation(Spec().Frames(3)); Select({0, 1}); return;
+    case Scenario::ThreeFrames: OpenAnimation(Recipe().Frames(3)); return;
+    case Scenario::OneFrame: OpenAnimation(Recipe().Frames(1)); return;
+    case Scenario::NothingSelected: OpenAnimation(Recipe().Frames(3)); Select({}); return;
+    case Scenario::MiddleSelected: OpenAnimation(Recipe().Frames(3)); Select({1}); return;
+    case Scenario::LastSelected: OpenAnimation(Recipe().Frames(3)); Select({2}); return;
+    case Scenario::TwoSelected: OpenAnimation(Recipe().Frames(3)); Select({0, 1}); return;
     case Scenario::Playing:
-      OpenAnimation(Spec().Frames(3));
+      OpenAnimation(Recipe().Frames(3));
       editor.DispatchCommand(cmdPlay);
       return;
     }
@@ -136,7 +136,7 @@ TEST(CommandTable, LaterCommandsStayDisabled) {
 class MouseDownTest : public test::EditorTest {};
 
 TEST_F(MouseDownTest, APressAllowsRemoveOnlyWithMoreThanOneRowUntilTheNextRefresh) {
-  OpenAnimation(Spec().Frames(1));
+  OpenAnimation(Recipe().Frames(1));
   EXPECT_TRUE(editor.CommandEnabled(cmdRemoveFrame));
   editor.lvFilesMouseDown();
   EXPECT_FALSE(editor.CommandEnabled(cmdRemoveFrame));
@@ -145,7 +145,7 @@ TEST_F(MouseDownTest, APressAllowsRemoveOnlyWithMoreThanOneRowUntilTheNextRefres
   // The dispatcher's refresh gives it back.
   EXPECT_TRUE(editor.CommandEnabled(cmdRemoveFrame));
 
-  OpenAnimation(Spec().Frames(3));
+  OpenAnimation(Recipe().Frames(3));
   editor.lvFilesMouseDown();
   EXPECT_TRUE(editor.CommandEnabled(cmdRemoveFrame));
   Select({});

@@ -18,7 +18,7 @@ namespace {
 
 using Answer = UserInterface::Answer;
 using Icon = UserInterface::Icon;
-using test::Spec;
+using test::Recipe;
 using test::ReadGif;
 
 constexpr char kUntitled[] = "Velmaro RED Avuzidar Version 7.5 - [UNTITLED]";
@@ -46,7 +46,7 @@ TEST_F(FileCommandsTest, StartsUntitledAndEmpty) {
 }
 
 TEST_F(FileCommandsTest, OpenFillsRowsTitleAndControls) {
-  const QString path = OpenAnimation(Spec().Frames(3).Width(5).Height(2).Delays({7, 50, 10}).Repeat(2));
+  const QString path = OpenAnimation(Recipe().Frames(3).Width(5).Height(2).Delays({7, 50, 10}).Repeat(2));
   ASSERT_EQ(ui.openDialogs.size(), 1u);
   EXPECT_EQ(ui.openDialogs[0].filter, "GIF Image (*.gif)");
   EXPECT_TRUE(ui.messages.empty());
@@ -69,19 +69,19 @@ TEST_F(FileCommandsTest, OpenFillsRowsTitleAndControls) {
 }
 
 TEST_F(FileCommandsTest, LoopControlsShowWhatTheFileHolds) {
-  OpenAnimation(Spec().Repeat(std::nullopt));
+  OpenAnimation(Recipe().Repeat(std::nullopt));
   EXPECT_FALSE(editor.Controls().loopForever);
   EXPECT_EQ(editor.Controls().playTimes, 1);
-  OpenAnimation(Spec().Repeat(0));
+  OpenAnimation(Recipe().Repeat(0));
   EXPECT_TRUE(editor.Controls().loopForever);
   // Opening never rewrites the count, however large.
-  OpenAnimation(Spec().Repeat(65535));
+  OpenAnimation(Recipe().Repeat(65535));
   EXPECT_EQ(editor.Controls().playTimes, 65536);
   EXPECT_EQ(test::StoredRepeatCount(editor.Document()), 65535);
 }
 
 TEST_F(FileCommandsTest, OpeningATransparentFileTicksTheBoxWithoutRewritingFrames) {
-  OpenAnimation(Spec().Frames(3).Transparent({1}).Disposal(dcKeep));
+  OpenAnimation(Recipe().Frames(3).Transparent({1}).Disposal(dcKeep));
   EXPECT_TRUE(editor.Controls().imageTransparency);
   EXPECT_TRUE(editor.DocumentTransparent());
   EXPECT_FALSE(editor.Modified());
@@ -92,7 +92,7 @@ TEST_F(FileCommandsTest, OpeningATransparentFileTicksTheBoxWithoutRewritingFrame
 }
 
 TEST_F(FileCommandsTest, AMissingFileChangesNothing) {
-  OpenAnimation(Spec().Frames(2));
+  OpenAnimation(Recipe().Frames(2));
   const QString missing = PathOf("gone.gif");
   ui.openAnswers.push_back(missing);
   editor.DispatchCommand(cmdOpen);
@@ -105,7 +105,7 @@ TEST_F(FileCommandsTest, AMissingFileChangesNothing) {
 }
 
 TEST_F(FileCommandsTest, AFailedReadKeepsTheOpenDocument) {
-  const QString good = OpenAnimation(Spec().Frames(3));
+  const QString good = OpenAnimation(Recipe().Frames(3));
   Edit();
   const QString broken = PathOf("broken.gif");
   QFile file(broken);
@@ -162,7 +162,7 @@ TEST_F(FileCommandsTest, EmptyFramesGetRowsToo) {
 }
 
 TEST_F(FileCommandsTest, SaveWritesNormalisedFileAndSelectsTheFirstRow) {
-  const QString path = OpenAnimation(Spec().Frames(3).Repeat(std::nullopt));
+  const QString path = OpenAnimation(Recipe().Frames(3).Repeat(std::nullopt));
   Select({1, 2});
   editor.spinDelayChange(0.5);
   editor.optLoopForeverClick(false);
@@ -182,7 +182,7 @@ TEST_F(FileCommandsTest, SaveWritesNormalisedFileAndSelectsTheFirstRow) {
 }
 
 TEST_F(FileCommandsTest, SaveAsAsksForANameAndRetitles) {
-  OpenAnimation(Spec().Frames(2));
+  OpenAnimation(Recipe().Frames(2));
   const QString copy = PathOf("copy.gif");
   ui.saveAnswers.push_back(copy);
   editor.DispatchCommand(cmdSaveAs);
@@ -200,7 +200,7 @@ TEST_F(FileCommandsTest, SaveAsAsksForANameAndRetitles) {
 }
 
 TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileAndTheState) {
-  const QString path = OpenAnimation(Spec().Frames(2));
+  const QString path = OpenAnimation(Recipe().Frames(2));
   const QByteArray before = test::FileBytes(path);
   Edit();
   const QString folderPath = PathOf("folder.gif");
@@ -217,7 +217,7 @@ TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileAndTheState) {
 }
 
 TEST_F(FileCommandsTest, SaveAnimationFileReportsFailures) {
-  auto image = test::MakeAnimation(Spec().Frames(2));
+  auto image = test::MakeAnimation(Recipe().Frames(2));
   const QString target = PathOf("out.gif");
   EXPECT_FALSE(SaveAnimationFile(ui, *image, target, true, false, 0));
   EXPECT_EQ(ui.MessageTexts(), QStringList("Error saving file! Unable to save " + target + " to disk."));
@@ -239,7 +239,7 @@ class ConfirmSaveChangesTest : public FileCommandsTest, public ::testing::WithPa
 
 TEST_P(ConfirmSaveChangesTest, New) {
   const ConfirmCase& c = GetParam();
-  const QString path = OpenAnimation(Spec().Frames(2));
+  const QString path = OpenAnimation(Recipe().Frames(2));
   Edit();
   ui.questionAnswers.push_back(c.answer);
   editor.DispatchCommand(cmdNew);
@@ -253,10 +253,10 @@ TEST_P(ConfirmSaveChangesTest, New) {
 
 TEST_P(ConfirmSaveChangesTest, Open) {
   const ConfirmCase& c = GetParam();
-  const QString first = OpenAnimation(Spec().Frames(2));
+  const QString first = OpenAnimation(Recipe().Frames(2));
   Edit();
   const QString second = PathOf("second.gif");
-  test::WriteGif(*test::MakeAnimation(Spec().Frames(4)), second);
+  test::WriteGif(*test::MakeAnimation(Recipe().Frames(4)), second);
   ui.questionAnswers.push_back(c.answer);
   if (c.proceeds)
     ui.openAnswers.push_back(second);
@@ -268,7 +268,7 @@ TEST_P(ConfirmSaveChangesTest, Open) {
 
 TEST_P(ConfirmSaveChangesTest, Close) {
   const ConfirmCase& c = GetParam();
-  const QString path = OpenAnimation(Spec().Frames(2));
+  const QString path = OpenAnimation(Recipe().Frames(2));
   Edit();
   ui.questionAnswers.push_back(c.answer);
   EXPECT_EQ(editor.CloseQuery(), c.proceeds);
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ConfirmSaveChangesTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileCommandsTest, AFailedSaveOnYesAbandonsTheAction) {
-  const QString path = OpenAnimation(Spec().Frames(2));
+  const QString path = OpenAnimation(Recipe().Frames(2));
   Edit();
   ASSERT_TRUE(QFile::remove(path));
   ASSERT_TRUE(QDir().mkdir(path));
@@ -297,7 +297,7 @@ TEST_F(FileCommandsTest, AFailedSaveOnYesAbandonsTheAction) {
 }
 
 TEST_F(FileCommandsTest, NoQuestionWithoutChanges) {
-  OpenAnimation(Spec().Frames(2));
+  OpenAnimation(Recipe().Frames(2));
   editor.DispatchCommand(cmdNew);
   EXPECT_TRUE(ui.questions.empty());
   EXPECT_EQ(editor.Title(), kUntitled);
@@ -308,7 +308,7 @@ TEST_F(FileCommandsTest, NoQuestionWithoutChanges) {
 }
 
 TEST_F(FileCommandsTest, CancellingTheQuestionKeepsOpenAndCloseFromHappening) {
-  const QString first = OpenAnimation(Spec().Frames(2));
+  const QString first = OpenAnimation(Recipe().Frames(2));
   Edit();
   ui.questionAnswers.push_back(Answer::Cancel);
   editor.DispatchCommand(cmdOpen);
@@ -328,7 +328,7 @@ TEST_F(FileCommandsTest, ExitAsksTheWindowToClose) {
 
 TEST_F(FileCommandsTest, DroppedFilesOpenTheFirstGifAfterTheTimer) {
   const QString second = PathOf("second.GIF");
-  test::WriteGif(*test::MakeAnimation(Spec().Frames(4)), second);
+  test::WriteGif(*test::MakeAnimation(Recipe().Frames(4)), second);
   editor.FilesDropped({PathOf("notes.txt"), second, PathOf("third.gif")});
   EXPECT_EQ(editor.PendingDropFile(), second);
   EXPECT_TRUE(editor.DelayedFileOpenTimer().isActive());
@@ -348,10 +348,10 @@ TEST_F(FileCommandsTest, DroppingNoGifDoesNothing) {
 }
 
 TEST_F(FileCommandsTest, ADroppedFileAsksAboutChangesFirst) {
-  OpenAnimation(Spec().Frames(2));
+  OpenAnimation(Recipe().Frames(2));
   Edit();
   const QString dropped = PathOf("dropped.gif");
-  test::WriteGif(*test::MakeAnimation(Spec().Frames(5)), dropped);
+  test::WriteGif(*test::MakeAnimation(Recipe().Frames(5)), dropped);
   editor.FilesDropped({dropped});
   ui.questionAnswers.push_back(Answer::Cancel);
   editor.timerDelayedFileOpenTimer();
@@ -373,7 +373,7 @@ TEST_F(FileCommandsTest, StatusTextAndProgress) {
   std::vector<std::pair<bool, int>> seen;
   QObject::connect(&editor, &TAnimationEditor::statusChanged,
                    [&] { seen.emplace_back(editor.ProgressVisible(), editor.ProgressPercent()); });
-  OpenAnimation(Spec().Frames(4));
+  OpenAnimation(Recipe().Frames(4));
   // Loading shows the bar from 0 and hides it at the end.
   ASSERT_GE(seen.size(), 2u);
   EXPECT_EQ(seen.front(), std::make_pair(true, 0));

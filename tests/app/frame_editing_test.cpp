@@ -9,7 +9,7 @@
 namespace avuz {
 namespace {
 
-using test::Spec;
+using test::Recipe;
 
 class FrameEditingTest : public test::EditorTest {
 protected:
@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(FrameEditingTest, SelectingARowShowsItsFrame) {
-  OpenAnimation(Spec().Frames(3).Delays({10, 7, 250}).Transparent({1}).Disposal(dcPrevious));
+  OpenAnimation(Recipe().Frames(3).Delays({10, 7, 250}).Transparent({1}).Disposal(dcPrevious));
   Select({1});
   EXPECT_DOUBLE_EQ(editor.Controls().delaySeconds, 0.07);
   EXPECT_EQ(editor.Controls().disposalIndex, dcPrevious);
@@ -42,14 +42,14 @@ TEST_F(FrameEditingTest, SelectingARowShowsItsFrame) {
 
 TEST_F(FrameEditingTest, TheStillShowsTransparentPixelsAsTheBackground) {
   // Frame 0 is filled with index 0, which its control block makes transparent.
-  OpenAnimation(Spec().Frames(2).Transparent({0}));
+  OpenAnimation(Recipe().Frames(2).Transparent({0}));
   EXPECT_EQ(qAlpha(editor.StillImage().pixel(0, 0)), 0);
   Select({1});
   EXPECT_EQ(qAlpha(editor.StillImage().pixel(0, 0)), 255);
 }
 
 TEST_F(FrameEditingTest, DisposalCodesBeyondTheListLeaveTheBoxAlone) {
-  OpenAnimation(Spec().Frames(2).Disposal(dcBackground));
+  OpenAnimation(Recipe().Frames(2).Disposal(dcBackground));
   Frame(1).ControlBlock()->SetDisposal(6);
   Select({0});
   Select({1});
@@ -58,7 +58,7 @@ TEST_F(FrameEditingTest, DisposalCodesBeyondTheListLeaveTheBoxAlone) {
 }
 
 TEST_F(FrameEditingTest, AFrameWithoutControlBlockGetsOneThatPlaysTheSame) {
-  const QString path = OpenAnimation(Spec().Frames(2).Delays({30, -1}));
+  const QString path = OpenAnimation(Recipe().Frames(2).Delays({30, -1}));
   ASSERT_EQ(Frame(1).ControlBlock(), nullptr);
   Select({1});
   ASSERT_NE(Frame(1).ControlBlock(), nullptr);
@@ -72,7 +72,7 @@ TEST_F(FrameEditingTest, AFrameWithoutControlBlockGetsOneThatPlaysTheSame) {
 }
 
 TEST_F(FrameEditingTest, DelayGoesToEverySelectedFrameTruncatedToHundredths) {
-  OpenAnimation(Spec().Frames(4).Delays({10, 10, 10, -1}));
+  OpenAnimation(Recipe().Frames(4).Delays({10, 10, 10, -1}));
   Select({1, 3});
   struct Case {
     double seconds;
@@ -91,7 +91,7 @@ TEST_F(FrameEditingTest, DelayGoesToEverySelectedFrameTruncatedToHundredths) {
 }
 
 TEST_F(FrameEditingTest, DisposalGoesToEverySelectedFrame) {
-  OpenAnimation(Spec().Frames(3).Disposal(dcKeep));
+  OpenAnimation(Recipe().Frames(3).Disposal(dcKeep));
   Select({0, 2});
   editor.cboDisposalChange(3);
   EXPECT_EQ(DisposalOf(0), dcPrevious);
@@ -104,7 +104,7 @@ TEST_F(FrameEditingTest, DisposalGoesToEverySelectedFrame) {
 }
 
 TEST_F(FrameEditingTest, LoopControlsStoreBrowserPlayCounts) {
-  OpenAnimation(Spec().Frames(2).Repeat(std::nullopt));
+  OpenAnimation(Recipe().Frames(2).Repeat(std::nullopt));
   editor.optLoopForeverClick(false);
   EXPECT_EQ(test::StoredRepeatCount(editor.Document()), std::nullopt);
   EXPECT_FALSE(editor.Modified());
@@ -127,7 +127,7 @@ TEST_F(FrameEditingTest, LoopControlsStoreBrowserPlayCounts) {
 }
 
 TEST_F(FrameEditingTest, ACountSurvivesSaveAndReopen) {
-  const QString path = OpenAnimation(Spec().Frames(2).Repeat(std::nullopt));
+  const QString path = OpenAnimation(Recipe().Frames(2).Repeat(std::nullopt));
   editor.optLoopForeverClick(false);
   editor.spinPlayTimesChange(5);
   editor.DispatchCommand(cmdSave);
@@ -140,7 +140,7 @@ TEST_F(FrameEditingTest, ACountSurvivesSaveAndReopen) {
 }
 
 TEST_F(FrameEditingTest, ImageTransparencyMakesEveryFrameTransparentAndClearing) {
-  OpenAnimation(Spec().Frames(3).Delays({10, -1, 20}).Disposal(dcKeep));
+  OpenAnimation(Recipe().Frames(3).Delays({10, -1, 20}).Disposal(dcKeep));
   editor.chkAnimationTransClick(true);
   for (int i = 0; i < 3; ++i) {
     ASSERT_NE(Frame(i).ControlBlock(), nullptr);
@@ -160,7 +160,7 @@ TEST_F(FrameEditingTest, ImageTransparencyMakesEveryFrameTransparentAndClearing)
 }
 
 TEST_F(FrameEditingTest, SelectionShowsTheDocumentSwitchNotTheFrames) {
-  OpenAnimation(Spec().Frames(2));
+  OpenAnimation(Recipe().Frames(2));
   editor.chkAnimationTransClick(true);
   // A frame made opaque behind the box's back does not untick it.
   Frame(1).ControlBlock()->SetTransparent(false);
@@ -177,7 +177,7 @@ TEST_F(FrameEditingTest, TransparencyWithoutContentOnlyTicksTheBox) {
 }
 
 TEST_F(FrameEditingTest, RemoveRefusesToLeaveNoFrame) {
-  OpenAnimation(Spec().Frames(1));
+  OpenAnimation(Recipe().Frames(1));
   editor.DispatchCommand(cmdRemoveFrame);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].icon, UserInterface::Icon::Warning);
@@ -185,7 +185,7 @@ TEST_F(FrameEditingTest, RemoveRefusesToLeaveNoFrame) {
   EXPECT_EQ(ui.messages[0].text, "The image must have at least one frame.");
   EXPECT_EQ(editor.Document().Frames().Count(), 1);
 
-  OpenAnimation(Spec().Frames(3));
+  OpenAnimation(Recipe().Frames(3));
   editor.DispatchCommand(cmdSelectAll);
   editor.DispatchCommand(cmdRemoveFrame);
   EXPECT_EQ(ui.messages.size(), 2u);
@@ -194,7 +194,7 @@ TEST_F(FrameEditingTest, RemoveRefusesToLeaveNoFrame) {
 }
 
 TEST_F(FrameEditingTest, RemoveDeletesSelectedFramesAndRenumbers) {
-  OpenAnimation(Spec().Frames(5));
+  OpenAnimation(Recipe().Frames(5));
   Select({1, 2});
   editor.DispatchCommand(cmdRemoveFrame);
   ASSERT_EQ(editor.Document().Frames().Count(), 3);
@@ -215,7 +215,7 @@ TEST_F(FrameEditingTest, RemoveDeletesSelectedFramesAndRenumbers) {
 }
 
 TEST_F(FrameEditingTest, MoveExchangesFramesAndRowsAndKeepsTheLoopFirst) {
-  OpenAnimation(Spec().Frames(3).Repeat(4));
+  OpenAnimation(Recipe().Frames(3).Repeat(4));
   editor.lvFilesDblClick(0);
   editor.DispatchCommand(cmdMoveDown);
   EXPECT_EQ(Identity(0), 1);
@@ -243,7 +243,7 @@ TEST_F(FrameEditingTest, MoveExchangesFramesAndRowsAndKeepsTheLoopFirst) {
 }
 
 TEST_F(FrameEditingTest, SelectAllSelectsEveryRow) {
-  OpenAnimation(Spec().Frames(2));
+  OpenAnimation(Recipe().Frames(2));
   editor.DispatchCommand(cmdSelectAll);
   EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
   EXPECT_EQ(editor.PreviewCaption(), "Preview - Multi-Select");
@@ -251,7 +251,7 @@ TEST_F(FrameEditingTest, SelectAllSelectsEveryRow) {
 }
 
 TEST_F(FrameEditingTest, DoubleClickTogglesTheMarkerOnly) {
-  OpenAnimation(Spec().Frames(2));
+  OpenAnimation(Recipe().Frames(2));
   editor.lvFilesDblClick(1);
   EXPECT_EQ(editor.Rows()[1].ownTransparency, 1);
   editor.lvFilesDblClick(1);
@@ -262,7 +262,7 @@ TEST_F(FrameEditingTest, DoubleClickTogglesTheMarkerOnly) {
 }
 
 TEST_F(FrameEditingTest, ProgramSetControlsRunNoHandler) {
-  OpenAnimation(Spec().Frames(2).Delays({30, 60}));
+  OpenAnimation(Recipe().Frames(2).Delays({30, 60}));
   // Selection sets the delay and disposal controls of frame 2 and must
   // not write them to frame 1, which stays selected.
   editor.lvFilesSelectItem(1, true);

@@ -10,7 +10,7 @@
 namespace avuz {
 namespace {
 
-using test::Spec;
+using test::Recipe;
 using test::LoopBlockCount;
 using test::MakeAnimation;
 using test::StoredRepeatCount;
@@ -23,7 +23,7 @@ int ControlBlocks(const TGIFSubImage& frame) {
 }
 
 TEST(FrameRoutines, DelayAndDisposalCreateTheControlBlockOnDemand) {
-  auto image = MakeAnimation(Spec().Frames(2).Delays({-1, -1}).Repeat(std::nullopt));
+  auto image = MakeAnimation(Recipe().Frames(2).Delays({-1, -1}).Repeat(std::nullopt));
   TGIFSubImage& first = image->Frames()[0];
   SetFrameDelay(first, 50);
   ASSERT_NE(first.ControlBlock(), nullptr);
@@ -55,7 +55,7 @@ class LoopCountTest : public ::testing::TestWithParam<LoopCase> {};
 // stores the repetitions after the first pass, with or without a block.
 TEST_P(LoopCountTest, StoresPlaysMinusOneAndReadsItBack) {
   const LoopCase& c = GetParam();
-  auto image = MakeAnimation(Spec().Frames(2).Repeat(c.storedBefore));
+  auto image = MakeAnimation(Recipe().Frames(2).Repeat(c.storedBefore));
   SetLoopCount(*image, c.typed);
   EXPECT_EQ(StoredRepeatCount(*image), c.storedAfter);
   EXPECT_LE(LoopBlockCount(*image), 1);
@@ -74,21 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameRoutines, GetLoopCountReadsWhatFilesStore) {
-  EXPECT_EQ(GetLoopCount(*MakeAnimation(Spec().Repeat(std::nullopt))), 1);
-  EXPECT_EQ(GetLoopCount(*MakeAnimation(Spec().Repeat(0))), 0);
-  EXPECT_EQ(GetLoopCount(*MakeAnimation(Spec().Repeat(2))), 3);
-  EXPECT_EQ(GetLoopCount(*MakeAnimation(Spec().Repeat(65535))), 65536);
+  EXPECT_EQ(GetLoopCount(*MakeAnimation(Recipe().Repeat(std::nullopt))), 1);
+  EXPECT_EQ(GetLoopCount(*MakeAnimation(Recipe().Repeat(0))), 0);
+  EXPECT_EQ(GetLoopCount(*MakeAnimation(Recipe().Repeat(2))), 3);
+  EXPECT_EQ(GetLoopCount(*MakeAnimation(Recipe().Repeat(65535))), 65536);
   EXPECT_EQ(GetLoopCount(TGIFImage()), 1);
   // Setting what was read keeps the stored count, so opening never changes it.
   for (int stored : {0, 1, 2, 99, 65535}) {
-    auto image = MakeAnimation(Spec().Repeat(stored));
+    auto image = MakeAnimation(Recipe().Repeat(stored));
     SetLoopCount(*image, GetLoopCount(*image));
     EXPECT_EQ(StoredRepeatCount(*image), stored);
   }
 }
 
 TEST(FrameRoutines, AddLoopExtensionPutsTheBlockFirst) {
-  auto image = MakeAnimation(Spec().Frames(2).Repeat(std::nullopt));
+  auto image = MakeAnimation(Recipe().Frames(2).Repeat(std::nullopt));
   AddLoopExtension(*image, 1, 1);
   EXPECT_EQ(LoopBlockCount(*image), 0);
   AddLoopExtension(*image, 1, 5);
@@ -98,7 +98,7 @@ TEST(FrameRoutines, AddLoopExtensionPutsTheBlockFirst) {
 }
 
 TEST(FrameRoutines, SwapFramesKeepsTheLoopBlockOnTheFirstFrame) {
-  auto image = MakeAnimation(Spec().Frames(3).Repeat(4));
+  auto image = MakeAnimation(Recipe().Frames(3).Repeat(4));
   SwapFrames(0, 1, *image);
   EXPECT_EQ(image->Frames()[0].PixelAt(0, 0), 1);
   EXPECT_EQ(image->Frames()[1].PixelAt(0, 0), 0);
@@ -125,7 +125,7 @@ TEST(NormaliseAnimation, GivesAnEmptyGlobalTableTheWebPalette) {
 }
 
 TEST(NormaliseAnimation, MovesAStrayLoopBlockToTheFirstFrameWithItsCount) {
-  auto image = MakeAnimation(Spec().Frames(3).Repeat(std::nullopt));
+  auto image = MakeAnimation(Recipe().Frames(3).Repeat(std::nullopt));
   AddLoopExtension(*image, 2, 3);
   NormaliseAnimation(*image, false, 0);
   EXPECT_EQ(LoopBlockCount(*image), 1);
@@ -134,7 +134,7 @@ TEST(NormaliseAnimation, MovesAStrayLoopBlockToTheFirstFrameWithItsCount) {
 }
 
 TEST(NormaliseAnimation, AStrayBlockGoesWhenTheFirstFrameHasOne) {
-  auto image = MakeAnimation(Spec().Frames(3).Repeat(6));
+  auto image = MakeAnimation(Recipe().Frames(3).Repeat(6));
   AddLoopExtension(*image, 1, 3);
   NormaliseAnimation(*image, false, 0);
   EXPECT_EQ(LoopBlockCount(*image), 1);
@@ -142,7 +142,7 @@ TEST(NormaliseAnimation, AStrayBlockGoesWhenTheFirstFrameHasOne) {
 }
 
 TEST(NormaliseAnimation, KeepsOnlyTheLastControlBlockOfAFrame) {
-  auto image = MakeAnimation(Spec().Frames(2));
+  auto image = MakeAnimation(Recipe().Frames(2));
   TGIFSubImage& frame = image->Frames()[1];
   auto extra = std::make_unique<TGIFGraphicControlExtension>(frame);
   extra->SetDelay(77);
@@ -155,16 +155,15 @@ TEST(NormaliseAnimation, KeepsOnlyTheLastControlBlockOfAFrame) {
   EXPECT_EQ(kept->Delay(), 77);
 }
 
-TEST(NormaliseAnimation, FullSizeTransparentFramesAfterTheFirstClearWhenWritten) {
-  auto written = MakeAnimation(Spec().Frames(3).Transparent({0, 1}).Disposal(dcKeep));
-  NormaliseAnimation(*written, false, 0);
-  EXPECT_EQ(written->Frames()[0].ControlBlock()->Disposal(), dcKeep);
-  EXPECT_EQ(written->Frames()[1].ControlBlock()->Disposal(), dcBackground);
-  EXPECT_EQ(written->Frames()[2].ControlBlock()->Disposal(), dcKeep);
-
-  auto played = MakeAnimation(Spec().Frames(3).Transparent({0, 1}).Disposal(dcKeep));
-  NormaliseAnimation(*played, true, 0);
-  EXPECT_EQ(played->Frames()[1].ControlBlock()->Disposal(), dcKeep);
+TEST(NormaliseAnimation, FullSizeTransparentFramesKeepTheirDisposalWhenWritten) {
+  // Transparent pixels of a kept frame show the frame before: the file must
+  // play after saving as it did before.
+  for (const bool forPlayback : {false, true}) {
+    auto image = MakeAnimation(Recipe().Frames(3).Transparent({0, 1}).Disposal(dcKeep));
+    NormaliseAnimation(*image, forPlayback, 0);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(image->Frames()[i].ControlBlock()->Disposal(), dcKeep) << i << (forPlayback ? " played" : " written");
+  }
 }
 
 TEST(NormaliseAnimation, PlaybackShowsTheSwatchBehindASmallTransparentFirstFrame) {

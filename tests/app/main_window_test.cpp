@@ -34,7 +34,7 @@ namespace avuz {
 namespace {
 
 using test::PumpUntil;
-using test::Spec;
+using test::Recipe;
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -54,9 +54,9 @@ protected:
     EXPECT_NE(widget, nullptr) << name;
     return widget;
   }
-  QString Open(const test::AnimationSpec& spec, const QString& name = "walk.gif") {
+  QString Open(const test::AnimationRecipe& recipe, const QString& name = "walk.gif") {
     const QString path = dir.filePath(name);
-    test::WriteGif(*test::MakeAnimation(spec), path);
+    test::WriteGif(*test::MakeAnimation(recipe), path);
     ui.openAnswers.push_back(path);
     window->Action(cmdOpen)->trigger();
     return path;
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, WidgetsMirrorAnOpenedFile) {
   EXPECT_FALSE(window->PreviewPages().isEnabled());
   EXPECT_FALSE(window->Action(cmdSave)->isEnabled());
 
-  const QString path = Open(Spec().Frames(3).Delays({25, 10, 10}).Repeat(3).Disposal(dcBackground));
+  const QString path = Open(Recipe().Frames(3).Delays({25, 10, 10}).Repeat(3).Disposal(dcBackground));
   EXPECT_EQ(window->windowTitle(), "Velmaro RED Avuzidar Version 7.5 - " + path);
   ASSERT_EQ(window->FramesList().topLevelItemCount(), 3);
   EXPECT_EQ(window->FramesList().topLevelItem(1)->text(0), "Frame 2 - walk.gif");
@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, WidgetsMirrorAnOpenedFile) {
 }
 
 TEST_F(MainWindowTest, UserChangesReachTheDocument) {
-  const QString path = Open(Spec().Frames(3).Repeat(std::nullopt).Disposal(dcKeep));
+  const QString path = Open(Recipe().Frames(3).Repeat(std::nullopt).Disposal(dcKeep));
   // Select rows 1 and 2 in the list itself.
   window->FramesList().topLevelItem(0)->setSelected(false);
   window->FramesList().topLevelItem(1)->setSelected(true);
@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, UserChangesReachTheDocument) {
 }
 
 TEST_F(MainWindowTest, ActionsRunTheirCommands) {
-  Open(Spec().Frames(3));
+  Open(Recipe().Frames(3));
   window->Action(cmdSelectAll)->trigger();
   EXPECT_EQ(Editor().SelectedCount(), 3);
   EXPECT_FALSE(window->Action(cmdMoveDown)->isEnabled());
@@ -199,7 +199,7 @@ TEST_F(MainWindowTest, ActionsRunTheirCommands) {
 }
 
 TEST_F(MainWindowTest, MousePressesDecideRemoveAndOpenThePopup) {
-  Open(Spec().Frames(1));
+  Open(Recipe().Frames(1));
   window->show();
   EXPECT_TRUE(window->Action(cmdRemoveFrame)->isEnabled());
   PressInList(Qt::LeftButton, 0);
@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, MousePressesDecideRemoveAndOpenThePopup) {
 }
 
 TEST_F(MainWindowTest, PlaybackAnimatesInTheWindow) {
-  Open(Spec().Frames(3).Width(30).Height(20).Delays({3, 3, 3}).Repeat(0));
+  Open(Recipe().Frames(3).Width(30).Height(20).Delays({3, 3, 3}).Repeat(0));
   window->show();
   window->Action(cmdPlay)->trigger();
   EXPECT_TRUE(window->PlaybackPreview().isVisible());
@@ -231,7 +231,7 @@ TEST_F(MainWindowTest, PlaybackAnimatesInTheWindow) {
 }
 
 TEST_F(MainWindowTest, TheFloatingPreviewWindow) {
-  Open(Spec().Frames(2).Width(40).Height(30));
+  Open(Recipe().Frames(2).Width(40).Height(30));
   window->show();
   window->Action(cmdTogglePreview)->trigger();
   TfrmGifPreview* preview = window->PreviewWindow();
@@ -252,7 +252,7 @@ TEST_F(MainWindowTest, DroppedFilesOpenAfterTheTimer) {
   window->show();
   EXPECT_TRUE(window->acceptDrops());
   const QString path = dir.filePath("dropped.gif");
-  test::WriteGif(*test::MakeAnimation(Spec().Frames(2)), path);
+  test::WriteGif(*test::MakeAnimation(Recipe().Frames(2)), path);
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(dir.filePath("readme.txt")), QUrl::fromLocalFile(path)});
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -267,7 +267,7 @@ TEST_F(MainWindowTest, DroppedFilesOpenAfterTheTimer) {
 }
 
 TEST_F(MainWindowTest, ClosingAsksAndSavesTheGeometry) {
-  Open(Spec().Frames(2));
+  Open(Recipe().Frames(2));
   window->show();
   Find<QDoubleSpinBox>("spinDelay")->setValue(0.5);
   ui.questionAnswers.push_back(UserInterface::Answer::Cancel);

@@ -10,7 +10,7 @@ namespace avuz {
 namespace {
 
 using test::PumpUntil;
-using test::Spec;
+using test::Recipe;
 
 class PlaybackTest : public test::EditorTest {
 protected:
@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(PlaybackTest, PlayShowsACopyPlayingAndPauseStopsIt) {
-  OpenAnimation(Spec().Frames(3).Delays({2, 2, 2}).Repeat(0));
+  OpenAnimation(Recipe().Frames(3).Delays({2, 2, 2}).Repeat(0));
   editor.DispatchCommand(cmdPlay);
   EXPECT_TRUE(editor.Playing());
   EXPECT_TRUE(editor.PlaybackVisible());
@@ -61,7 +61,7 @@ TEST_F(PlaybackTest, PlayShowsACopyPlayingAndPauseStopsIt) {
 
 TEST_F(PlaybackTest, AFiniteCountPlaysItsPassesAndReturnsToTheStill) {
   // A stored 2 plays three times, as a browser does.
-  OpenAnimation(Spec().Frames(3).Delays({2, 2, 2}).Repeat(2));
+  OpenAnimation(Recipe().Frames(3).Delays({2, 2, 2}).Repeat(2));
   editor.DispatchCommand(cmdPlay);
   PaintPlayback();
   ASSERT_TRUE(PumpUntil([&] { return !editor.Playing(); }));
@@ -72,7 +72,7 @@ TEST_F(PlaybackTest, AFiniteCountPlaysItsPassesAndReturnsToTheStill) {
 }
 
 TEST_F(PlaybackTest, PlayAgainStartsFromTheFirstFrameOnAFreshCopy) {
-  OpenAnimation(Spec().Frames(3).Delays({2, 2, 2}).Repeat(0));
+  OpenAnimation(Recipe().Frames(3).Delays({2, 2, 2}).Repeat(0));
   editor.DispatchCommand(cmdPlay);
   PaintPlayback();
   ASSERT_TRUE(PumpUntil([&] { return captions.contains("Playing Frame 3 of 3"); }));
@@ -86,7 +86,7 @@ TEST_F(PlaybackTest, PlayAgainStartsFromTheFirstFrameOnAFreshCopy) {
 }
 
 TEST_F(PlaybackTest, AnEditWhilePlayingRestartsOnANewCopyWithTheChange) {
-  OpenAnimation(Spec().Frames(3).Delays({2, 2, 2}).Repeat(0));
+  OpenAnimation(Recipe().Frames(3).Delays({2, 2, 2}).Repeat(0));
   editor.DispatchCommand(cmdPlay);
   PaintPlayback();
   ASSERT_TRUE(PumpUntil([&] { return CaptionsStartingWith("Playing") > 1; }));
@@ -114,7 +114,7 @@ struct StopCase {
 class PlaybackStopsTest : public PlaybackTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(PlaybackStopsTest, StopsPlayback) {
-  OpenAnimation(Spec().Frames(3).Delays({2, 2, 2}).Repeat(0));
+  OpenAnimation(Recipe().Frames(3).Delays({2, 2, 2}).Repeat(0));
   editor.DispatchCommand(cmdPlay);
   PaintPlayback();
   ASSERT_TRUE(PumpUntil([&] { return CaptionsStartingWith("Playing") > 0; }));
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlaybackTest, GotoFirstFrameStopsAndSelectsTheFirstRow) {
-  OpenAnimation(Spec().Frames(3).Delays({2, 2, 2}).Repeat(0));
+  OpenAnimation(Recipe().Frames(3).Delays({2, 2, 2}).Repeat(0));
   Select({2});
   editor.DispatchCommand(cmdPlay);
   EXPECT_TRUE(editor.CommandEnabled(cmdFirstFrame));
@@ -145,7 +145,7 @@ TEST_F(PlaybackTest, GotoFirstFrameStopsAndSelectsTheFirstRow) {
 }
 
 TEST_F(PlaybackTest, TheFloatingWindowTogglesAndReloads) {
-  OpenAnimation(Spec().Frames(2));
+  OpenAnimation(Recipe().Frames(2));
   EXPECT_EQ(editor.PreviewWindowState(), TPreviewWindowState::Absent);
   editor.DispatchCommand(cmdTogglePreview);
   EXPECT_EQ(editor.PreviewWindowState(), TPreviewWindowState::Shown);
@@ -172,7 +172,7 @@ TEST_F(PlaybackTest, TheFloatingWindowTogglesAndReloads) {
 }
 
 TEST_F(PlaybackTest, TheFloatingWindowReportsFramesAndItsEndStopsTheMainPreview) {
-  OpenAnimation(Spec().Frames(3).Delays({2, 2, 2}).Repeat(std::nullopt));
+  OpenAnimation(Recipe().Frames(3).Delays({2, 2, 2}).Repeat(std::nullopt));
   editor.DispatchCommand(cmdTogglePreview);
   // The main preview plays but is not painted: only the floating window's
   // painter runs.
@@ -189,7 +189,7 @@ TEST_F(PlaybackTest, TheFloatingWindowReportsFramesAndItsEndStopsTheMainPreview)
 }
 
 TEST_F(PlaybackTest, ThePlaybackPictureDrawsTheAnimation) {
-  OpenAnimation(Spec().Frames(2).Width(3).Height(2).Delays({2, 2}).Repeat(0));
+  OpenAnimation(Recipe().Frames(2).Width(3).Height(2).Delays({2, 2}).Repeat(0));
   editor.DispatchCommand(cmdPlay);
   const Bitmap* canvas = editor.PlaybackPicture().Paint();
   ASSERT_NE(canvas, nullptr);
