@@ -27,8 +27,9 @@ const char* const kOptimizeHelp =
     "  --colormaps  sort every colour table by use, dropping unused colours\n"
     "  --global     merge all colour tables into one global table; colours beyond\n"
     "               what fits show the kept colour nearest in brightness\n"
-    "  --all        the first four, and the merge into one table where it keeps\n"
-    "               every colour and makes the file smaller\n";
+    "  --all        the smallest file of: the animation as it is, the first four,\n"
+    "               the first four without --merge; each also with the merge into\n"
+    "               one table where that keeps every colour\n";
 
 } // namespace
 
@@ -59,6 +60,10 @@ int RunOptimize(const Args& args) {
   image.LoadFromStream(source);
   if (all) {
     const TSizeOptimizeResult result = OptimizeForSize(image);
+    if (result.Options == 0)
+      std::printf("frames kept as they were: no option made the file smaller\n");
+    else if (!(result.Options & osMergePixels))
+      std::printf("repeated pixels kept: making them transparent made the file larger\n");
     if (result.Merged)
       std::printf("colour tables merged into one\n");
     else if (result.ColorsNotFitting > 0)

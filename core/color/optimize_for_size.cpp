@@ -1,6 +1,7 @@
 #include "color/optimize_for_size.h"
 
-#include "color/animation_optimizer.h"
+#include <cstddef>
+
 #include "color/color_map_optimizer.h"
 #include "common/stream.h"
 #include "gif/gif_image.h"
@@ -15,20 +16,41 @@ std::size_t EncodedSize(TGIFImage& image) {
   return bytes.Bytes().size();
 }
 
+struct Candidate {
+  TOptimizeOptions options = 0;
+  bool merged = false;
+  std::size_t size = 0;
+};
+
 } // namespace
 
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
-  OptimizeAnimation(image, AllOptimizeOptions);
   TSizeOptimizeResult result;
-  TGIFImage merged;
-  merged.Assign(&image);
-  result.ColorsNotFitting = RunColorMapOptimizer(merged);
-  // The merge gives the same result again; assigning the copy back would
-  // cost the document its listeners.
-  if (result.ColorsNotFitting == 0 && EncodedSize(merged) < EncodedSize(image)) {
-    RunColorMapOptimizer(image);
-    result.Merged = true;
+  Candidate best{0, false, EncodedSize(image)};
+  for (const TOptimizeOptions options : {AllOptimizeOptions, TOptimizeOptions(AllOptimizeOptions & ~osMergePixels)}) {
+    TGIFImage trial;
+    trial.Assign(&image);
+    OptimizeAnimation(trial, options);
+    const std::size_t optimized = EncodedSize(trial);
+    if (optimized < best.size)
+      best = {options, false, optimized};
+    const int notFitting = RunColorMapOptimizer(trial);
+    if (options == AllOptimizeOptions)
+      result.ColorsNotFitting = notFitting;
+    if (notFitting == 0) {
+      const std::size_t merged = EncodedSize(trial);
+      if (merged < best.size)
+        best = {options, true, merged};
+    }
   }
+  // The steps give the same result again on the document itself; assigning
+  // a trial back would cost the document its listeners.
+  if (best.options != 0)
+    OptimizeAnimation(image, best.options);
+  if (best.merged)
+    RunColorMapOptimizer(image);
+  result.Options = best.options;
+  result.Merged = best.merged;
   return result;
 }
 

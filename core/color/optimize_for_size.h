@@ -1,18 +1,25 @@
 #pragma once
 
+#include "color/animation_optimizer.h"
+
 namespace avuz {
 
 class TGIFImage;
 
 struct TSizeOptimizeResult {
+  // The OptimizeAnimation options that were applied; none when every
+  // candidate wrote a larger file than the animation as it was.
+  TOptimizeOptions Options = 0;
   // All colour tables became one global table.
   bool Merged = false;
   // Colours the merge into one table would have changed; then it was not done.
   int ColorsNotFitting = 0;
 };
 
-// Every OptimizeAnimation option, then the merge into one global table when
-// it keeps every colour and makes the written file smaller.
+// The smallest written file among: the animation as it is, every
+// OptimizeAnimation option, and every option but the pixel merge (which
+// grows dithered and noisy frames); each candidate also tried with the
+// merge into one global table when that keeps every colour.
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image);
 
 } // namespace avuz
