@@ -124,12 +124,17 @@ void TAnimationEditor::InstallDocument(std::unique_ptr<TGIFImage> document) {
   document->OnPlayEnd = [this](TGIFPainter& painter) { PlayEnded(painter); };
   document->OnProgress = [this](TProgressStage stage, int percent, const std::string&) { ShowProgress(stage, percent); };
   document->OnPainterError = [this](std::exception_ptr error) {
+    QString message;
     try {
       std::rethrow_exception(error);
     } catch (const std::exception& e) {
-      ShowApplicationError(QString::fromUtf8(e.what()));
+      message = QString::fromUtf8(e.what());
     } catch (...) {
+      return;
     }
+    // Reported from inside the painter's calls: a message box's event loop
+    // there would let commands free the picture being drawn.
+    QMetaObject::invokeMethod(this, [this, message] { ShowApplicationError(message); }, Qt::QueuedConnection);
   };
   document_ = std::move(document);
 }
@@ -431,6 +436,10 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
     }
     emit controlsChanged();
     emit previewChanged();
+  } else if (SelectedCount() == 1) {
+    // The one row left is shown and edited: show its picture and values.
+    RowSelectionChanged(FirstSelected(), true);
+    return;
   }
   UpdateCommandStates();
 }
@@ -608,6 +617,7 @@ void TAnimationEditor::SelectAllFrames() {
 // Preview and playback ---------------------------------------------------------
 
 void TAnimationEditor::StartPlayback() {
+  ++playbackGeneration_;
   playbackVisible_ = true;
   playing_ = true;
   playbackPicture_.Clear();
@@ -654,7 +664,18 @@ void TAnimationEditor::FramePainted(TGIFPainter& painter) {
   }
 }
 
-void TAnimationEditor::PlayEnded(TGIFPainter&) { StopPlayback(true); }
+void TAnimationEditor::PlayEnded(TGIFPainter&) {
+  // Called from the painter's calls, which may run inside drawing the very
+  // copy a stop frees: stop once they have returned, unless playback has
+  // started again since.
+  QMetaObject::invokeMethod(
+      this,
+      [this, generation = playbackGeneration_] {
+        if (generation == playbackGeneration_)
+          StopPlayback(true);
+      },
+      Qt::QueuedConnection);
+}
 
 void TAnimationEditor::TogglePreviewWindow() {
   if (previewWindowState_ == TPreviewWindowState::Absent) {

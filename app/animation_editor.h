@@ -187,6 +187,8 @@ private:
   bool modified_ = false;
   bool hasContent_ = false;
   bool playing_ = false;
+  // Tells a stop queued by the end of a playback from a later playback.
+  int playbackGeneration_ = 0;
   QString lastFolder_;
   QString pendingDropFile_;
   std::vector<TFrameRow> rows_;

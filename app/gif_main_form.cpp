@@ -182,7 +182,6 @@ QWidget* TfrmGifMain::CreatePropertyPanel() {
   spinDelay_->setDecimals(2);
   spinDelay_->setSingleStep(0.1);
   spinDelay_->setRange(0, kMaxDelaySeconds);
-  spinDelay_->setKeyboardTracking(false);
   lblDelay_->setBuddy(spinDelay_);
   lblSeconds_ = new QLabel("Seconds", grpFrame_);
   lblDisposal_ = new QLabel("Di&sposal:", grpFrame_);
@@ -205,7 +204,6 @@ QWidget* TfrmGifMain::CreatePropertyPanel() {
   spinPlayTimes_ = new QSpinBox(grpAnimation);
   spinPlayTimes_->setObjectName("spinPlayTimes");
   spinPlayTimes_->setRange(1, kMaxPlayCount);
-  spinPlayTimes_->setKeyboardTracking(false);
   lblTimes_ = new QLabel("Time(s)", grpAnimation);
   chkAnimationTrans_ = new QCheckBox("Use Image Transparency", grpAnimation);
   chkAnimationTrans_->setObjectName("chkAnimationTrans");
@@ -235,7 +233,9 @@ QWidget* TfrmGifMain::CreatePropertyPanel() {
   layout->addStretch();
 
   connect(spinDelay_, &QDoubleSpinBox::valueChanged, this, [this](double value) { editor_.spinDelayChange(value); });
-  connect(cboDisposal_, &QComboBox::currentIndexChanged, this, [this](int index) { editor_.cboDisposalChange(index); });
+  // Every choice counts, also of the item shown: with several frames
+  // selected it shows only the last one's disposal.
+  connect(cboDisposal_, &QComboBox::activated, this, [this](int index) { editor_.cboDisposalChange(index); });
   connect(optLoopForever_, &QRadioButton::clicked, this,
           [this] { editor_.optLoopForeverClick(optLoopForever_->isChecked()); });
   connect(optLoopSpecified_, &QRadioButton::clicked, this,

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -149,6 +150,42 @@ TEST_F(MainWindowTest, WidgetsMirrorAnOpenedFile) {
   EXPECT_FALSE(Editor().Modified());
 }
 
+TEST_F(MainWindowTest, ATypedDelayCountsWithoutEnterAndEveryDisposalChoiceApplies) {
+  const QString path = Open(Recipe().Frames(3).Delays({30, 30, 30}).Disposal(dcKeep));
+  auto* delay = Find<QDoubleSpinBox>("spinDelay");
+  delay->setFocus();
+  delay->selectAll();
+  for (const QChar key : QString("1.25")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+    QApplication::sendEvent(delay, &press);
+  }
+  // Saved while the box still has the focus.
+  window->Action(cmdSave)->trigger();
+  EXPECT_EQ(test::ReadGif(path)->Frames()[0].ControlBlock()->Delay(), 125);
+
+  // Frame 2 restores to previous; with all selected the box shows frame
+  // 3's "Don't Remove", and choosing that same item applies it to all.
+  window->FramesList().topLevelItem(0)->setSelected(false);
+  window->FramesList().topLevelItem(1)->setSelected(true);
+  emit Find<QComboBox>("cboDisposal")->activated(dcPrevious);
+  ASSERT_EQ(Editor().Document().Frames()[1].ControlBlock()->Disposal(), dcPrevious);
+  window->Action(cmdSelectAll)->trigger();
+  ASSERT_EQ(Find<QComboBox>("cboDisposal")->currentIndex(), dcKeep);
+  emit Find<QComboBox>("cboDisposal")->activated(dcKeep);
+  window->Action(cmdSave)->trigger();
+  EXPECT_EQ(test::ReadGif(path)->Frames()[1].ControlBlock()->Disposal(), dcKeep);
+}
+
+TEST_F(MainWindowTest, ShrinkingTheSelectionToOneRowShowsThatRow) {
+  Open(Recipe().Frames(3).Delays({10, 20, 30}));
+  window->Action(cmdSelectAll)->trigger();
+  EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>("spinDelay")->value(), 0.30);
+  window->FramesList().topLevelItem(1)->setSelected(false);
+  window->FramesList().topLevelItem(2)->setSelected(false);
+  EXPECT_EQ(window->PreviewPages().tabText(0), "Preview - Frame 1");
+  EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>("spinDelay")->value(), 0.10);
+}
+
 TEST_F(MainWindowTest, UserChangesReachTheDocument) {
   const QString path = Open(Recipe().Frames(3).Repeat(std::nullopt).Disposal(dcKeep));
   // Select rows 1 and 2 in the list itself.
@@ -160,6 +197,7 @@ TEST_F(MainWindowTest, UserChangesReachTheDocument) {
 
   Find<QDoubleSpinBox>("spinDelay")->setValue(0.75);
   Find<QComboBox>("cboDisposal")->setCurrentIndex(3);
+  emit Find<QComboBox>("cboDisposal")->activated(3);
   Find<QRadioButton>("optLoopSpecified")->click();
   Find<QSpinBox>("spinPlayTimes")->setValue(3);
   Find<QCheckBox>("chkAnimationTrans")->click();
