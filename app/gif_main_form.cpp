@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -199,6 +200,8 @@ QWidget* TfrmGifMain::CreatePropertyPanel() {
   auto* grpAnimation = new QGroupBox("Animation Properties", pnlProperties_);
   optLoopForever_ = new QRadioButton("Loop &Forever", grpAnimation);
   optLoopForever_->setObjectName("optLoopForever");
+  // Alt+F belongs to the File menu; two owners would leave it to neither.
+  optLoopForever_->setShortcut(QKeySequence());
   optLoopSpecified_ = new QRadioButton("&Play", grpAnimation);
   optLoopSpecified_->setObjectName("optLoopSpecified");
   spinPlayTimes_ = new QSpinBox(grpAnimation);
