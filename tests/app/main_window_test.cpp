@@ -86,14 +86,23 @@ TEST_F(MainWindowTest, MenusToolbarAndPopupFollowTheCommandTable) {
   EXPECT_EQ(window->size(), QSize(535, 505));
   EXPECT_EQ(window->minimumSize(), QSize(535, 441));
 
+  // The product's layout, written out here rather than taken from the
+  // tables the window is built from.
+  const std::vector<std::pair<QString, std::vector<int>>> expectedMenus = {
+      {"&File", {101, 0, 102, 0, 104, 105, 0, 106, 108, 0, 107, 0, 103}},
+      {"&Edit", {203, 0, 201, 202, 0, 204, 205}},
+      {"&View", {302, 303, 304}},
+      {"&Tools", {401, 402, 0, 403, 0, 404}},
+      {"&Help", {501, 504, 0, 502}},
+  };
   const QList<QAction*> menus = window->menuBar()->actions();
-  ASSERT_EQ(menus.size(), qsizetype(MainMenuLayout().size()));
+  ASSERT_EQ(menus.size(), qsizetype(expectedMenus.size()));
   for (int i = 0; i < int(menus.size()); ++i) {
-    EXPECT_EQ(menus[i]->text(), MainMenuLayout()[std::size_t(i)].title);
-    EXPECT_EQ(Tags(menus[i]->menu()->actions()), MainMenuLayout()[std::size_t(i)].tags);
+    EXPECT_EQ(menus[i]->text(), expectedMenus[std::size_t(i)].first);
+    EXPECT_EQ(Tags(menus[i]->menu()->actions()), expectedMenus[std::size_t(i)].second);
   }
-  EXPECT_EQ(Tags(window->FramesPopup().actions()), FramesPopupLayout());
-  EXPECT_EQ(Tags(window->SaveDropDown().menu()->actions()), SaveDropDownLayout());
+  EXPECT_EQ(Tags(window->FramesPopup().actions()), (std::vector<int>{203, 0, 201, 202, 0, 204, 205}));
+  EXPECT_EQ(Tags(window->SaveDropDown().menu()->actions()), (std::vector<int>{104, 105, 0, 106, 108, 0, 403, 404}));
   EXPECT_EQ(window->SaveDropDown().defaultAction(), window->Action(cmdSave));
 
   auto* toolbar = window->findChild<QToolBar*>("ToolBar");
@@ -107,7 +116,8 @@ TEST_F(MainWindowTest, MenusToolbarAndPopupFollowTheCommandTable) {
     else
       toolbarTags.push_back(action->data().toInt());
   }
-  EXPECT_EQ(toolbarTags, ToolbarLayout());
+  // 104 stands for the Save drop-down.
+  EXPECT_EQ(toolbarTags, (std::vector<int>{101, 0, 102, 0, 104, 0, 201, 202, 0, 204, 205, 0, 301, 0, 302, 303, 304}));
 
   for (const CommandInfo& command : CommandTable()) {
     QAction* action = window->Action(command.tag);
