@@ -1,4 +1,6 @@
 #include <QStringList>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "app_fixtures.h"
@@ -186,6 +188,22 @@ TEST_F(PlaybackTest, TheFloatingWindowReportsFramesAndItsEndStopsTheMainPreview)
   EXPECT_EQ(editor.PreviewCaption(), "Preview - Frame 1");
   editor.Closing();
   EXPECT_EQ(editor.PreviewWindowState(), TPreviewWindowState::Absent);
+}
+
+TEST_F(PlaybackTest, TheFloatingWindowEndingWhileTheMainPreviewDrawsIsSafe) {
+  // Drawing the main preview for the first time runs the painters' pending
+  // calls; here the floating window's end is among them, and the stop it
+  // asks for must not free the copy being drawn.
+  OpenAnimation(Recipe().Frames(3).Delays({2, 2, 2}).Repeat(std::nullopt));
+  editor.DispatchCommand(cmdTogglePreview);
+  editor.DispatchCommand(cmdPlay);
+  editor.PreviewWindowPicture().Paint();
+  ASSERT_TRUE(PumpUntil([&] { return captions.contains("Playing Frame 3 of 3"); }));
+  // The last frame's wait passes; its end call now waits for this thread.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  editor.PlaybackPicture().Paint();
+  EXPECT_TRUE(PumpUntil([&] { return !editor.Playing() && !editor.PlaybackPicture().Graphic(); }));
+  editor.Closing();
 }
 
 TEST_F(PlaybackTest, ThePlaybackPictureDrawsTheAnimation) {
