@@ -68,7 +68,7 @@ void DropUnusedTransparency(TGIFImage& image, OptimizeProgress& progress) {
   for (const auto& frame : image.Frames()) {
     const int index = TransparentIndexOf(*frame);
     if (index >= 0 && !ShowsIndex(*frame, index))
-      frame->ControlBlock()->SetTransparent(false);
+      SetPlayedTransparency(*frame, false);
     progress.Step();
   }
 }
@@ -89,14 +89,30 @@ void DropCoveredDisposal(TGIFImage& image, OptimizeProgress& progress) {
   progress.Step();
 }
 
+// Where the painter starts every pass after the first: the frame with the
+// first looping block.
+int RestartFrame(const TGIFImage& image) {
+  for (int i = 0; i < image.Frames().Count(); ++i)
+    if (HasLoopBlock(image.Frames()[i]))
+      return i;
+  return 0;
+}
+
 // Backwards, so that every frame meets a predecessor not yet changed.
 void MergeFrames(TGIFImage& image, OptimizeProgress& progress) {
   TGIFImageList& frames = image.Frames();
+  const int restart = RestartFrame(image);
   for (int k = frames.Count() - 1; k >= 1; --k) {
     // Frames that restore the picture before them leave the one before that.
     int p = k - 1;
     while (p > 0 && PlayedDisposal(frames[p]) == dcPrevious)
       --p;
+    // From the second pass on, the restart frame and what follows it are
+    // drawn over the last frame, not over the frames before the restart.
+    if (k == restart || (restart > 0 && k > restart && p < restart)) {
+      progress.Step();
+      continue;
+    }
     MergeWithPrevious(frames[k], &frames[p]);
     progress.Step();
   }
@@ -111,6 +127,12 @@ void HandDelayOn(TGIFSubImage& previous, const TGIFSubImage& dropped) {
   previous.ControlBlock()->SetDelay(std::uint16_t(delay));
 }
 
+// A frame that reaches beyond the screen stays as it is: a new placement
+// would widen the screen to hold it.
+bool InsideScreen(const TGIFImage& image, const TGIFSubImage& frame) {
+  return frame.Left() + frame.Width() <= image.Width() && frame.Top() + frame.Height() <= image.Height();
+}
+
 // A frame restored to the background clears its whole rectangle, borders
 // included, so it keeps its size. A frame with nothing opaque left goes
 // when the picture before it stays shown for its time; otherwise it shrinks
@@ -119,7 +141,8 @@ void TrimFrames(TGIFImage& image, OptimizeProgress& progress) {
   TGIFImageList& frames = image.Frames();
   for (int i = frames.Count() - 1; i >= 0; --i) {
     TGIFSubImage& frame = frames[i];
-    if (!frame.IsEmpty() && TransparentIndexOf(frame) >= 0 && PlayedDisposal(frame) != dcBackground) {
+    if (!frame.IsEmpty() && TransparentIndexOf(frame) >= 0 && PlayedDisposal(frame) != dcBackground &&
+        InsideScreen(image, frame)) {
       if (const std::optional<Rect> bounds = OpaqueBounds(frame)) {
         CropFrame(frame, *bounds);
       } else if (i > 0 && !frames[i - 1].IsEmpty() && KeepsPicture(PlayedDisposal(frames[i - 1])) &&
@@ -182,7 +205,11 @@ void RemoveInvisible(TGIFImage& image, OptimizeProgress& progress) {
 } // namespace
 
 void OptimizeAnimation(TGIFImage& image, TOptimizeOptions options) {
-  if (image.IsEmpty())
+  // Without any picture there is nothing to make smaller, and dropping the
+  // empty frames would leave a document that cannot be written.
+  const bool anyPicture =
+      std::any_of(image.Frames().begin(), image.Frames().end(), [](const auto& frame) { return !frame->IsEmpty(); });
+  if (!anyPicture)
     return;
   TPainterHold hold(image);
   image.Progress(TProgressStage::psStarting, 0, kOptimizing);

@@ -103,8 +103,7 @@ void TColorMapOptimizer::CountFrame(THistogram& histogram, TGIFSubImage& frame) 
   if (repaired)
     frame.Diagnose(1, "Color not in color table");
   if (transparent >= 0 && !showsTransparent) {
-    frame.ControlBlock()->SetTransparentIndex(0);
-    frame.ControlBlock()->SetTransparent(false);
+    SetPlayedTransparency(frame, false, 0);
   }
   usesTransparency_ |= showsTransparent;
 }
@@ -199,7 +198,7 @@ void TColorMapOptimizer::Remap() {
       int transparent = -1;
       if (usesTransparency_ && TransparentIndexOf(*frame) >= 0) {
         transparent = TransparentIndexOf(*frame);
-        frame->ControlBlock()->SetTransparentIndex(transparentSlot_);
+        SetPlayedTransparency(*frame, true, transparentSlot_);
       }
       std::uint8_t* pixel = frame->Indices();
       for (std::size_t i = 0, n = frame->IndicesSize(); i < n; ++i)

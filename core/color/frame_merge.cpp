@@ -123,8 +123,7 @@ void MergeWithPrevious(TGIFSubImage& frame, TGIFSubImage* previous) {
   if (tookNewIndex) {
     if (!frame.ControlBlock())
       frame.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(frame));
-    frame.ControlBlock()->SetTransparent(true);
-    frame.ControlBlock()->SetTransparentIndex(*target);
+    SetPlayedTransparency(frame, true, *target);
   }
   frame.DropBitmap();
 }

@@ -20,6 +20,16 @@ void SetPlayedDisposal(TGIFSubImage& frame, TDisposalCode disposal) {
       control->SetDisposal(disposal);
 }
 
+void SetPlayedTransparency(TGIFSubImage& frame, bool transparent, std::optional<int> index) {
+  for (const auto& extension : frame.Extensions()) {
+    if (auto* control = dynamic_cast<TGIFGraphicControlExtension*>(extension.get())) {
+      if (index)
+        control->SetTransparentIndex(*index);
+      control->SetTransparent(transparent);
+    }
+  }
+}
+
 int ShownDelay(const TGIFSubImage& frame) {
   const TGIFGraphicControlExtension* control = frame.ControlBlock();
   if (!control || control->Delay() <= 1)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "gif/gif_types.h"
 
 namespace avuz {
@@ -17,6 +19,9 @@ TDisposalCode PlayedDisposal(const TGIFSubImage& frame);
 void SetPlayedDisposal(TGIFSubImage& frame, TDisposalCode disposal);
 // The frame's picture stays on the screen after it was shown.
 inline bool KeepsPicture(TDisposalCode disposal) { return disposal != dcBackground && disposal != dcPrevious; }
+// Sets the transparency flag, and the index when given, in every control
+// block of the frame: a reader takes the flag from any of them.
+void SetPlayedTransparency(TGIFSubImage& frame, bool transparent, std::optional<int> index = std::nullopt);
 // Hundredths of a second the painter shows the frame.
 int ShownDelay(const TGIFSubImage& frame);
 // The frame's transparent index, or -1 when it is not transparent.

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "color/color_map_optimizer.h"
+#include "common/gif_exception.h"
 #include "common/stream.h"
 #include "gif/gif_image.h"
 
@@ -27,20 +28,26 @@ struct Candidate {
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
   TSizeOptimizeResult result;
   Candidate best{0, false, EncodedSize(image)};
-  for (const TOptimizeOptions options : {AllOptimizeOptions, TOptimizeOptions(AllOptimizeOptions & ~osMergePixels)}) {
+  const TOptimizeOptions candidates[] = {AllOptimizeOptions, TOptimizeOptions(AllOptimizeOptions & ~osMergePixels), 0};
+  for (const TOptimizeOptions options : candidates) {
     TGIFImage trial;
     trial.Assign(&image);
-    OptimizeAnimation(trial, options);
-    const std::size_t optimized = EncodedSize(trial);
-    if (optimized < best.size)
-      best = {options, false, optimized};
-    const int notFitting = RunColorMapOptimizer(trial);
-    if (options == AllOptimizeOptions)
-      result.ColorsNotFitting = notFitting;
-    if (notFitting == 0) {
-      const std::size_t merged = EncodedSize(trial);
-      if (merged < best.size)
-        best = {options, true, merged};
+    try {
+      OptimizeAnimation(trial, options);
+      const std::size_t optimized = EncodedSize(trial);
+      if (optimized < best.size)
+        best = {options, false, optimized};
+      const int notFitting = RunColorMapOptimizer(trial);
+      if (options == AllOptimizeOptions)
+        result.ColorsNotFitting = notFitting;
+      if (notFitting == 0) {
+        const std::size_t merged = EncodedSize(trial);
+        if (merged < best.size)
+          best = {options, true, merged};
+      }
+    } catch (const GIFException&) {
+      // Pixels beyond their colour table can become unwritable when other
+      // tables shrink: such a candidate is no candidate.
     }
   }
   // The steps give the same result again on the document itself; assigning

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "color/animation_optimizer.h"
+#include "color/color_map_optimizer.h"
 #include "color/frame_merge.h"
 #include "color/opaque_crop.h"
 #include "common/gif_exception.h"
@@ -11,6 +12,7 @@
 #include "gif/gif_painter.h"
 #include "gif/gif_text_blocks.h"
 #include "support/gif_fixtures.h"
+#include "support/optimize_animations.h"
 
 namespace avuz {
 namespace {
@@ -85,6 +87,70 @@ TEST(TrimFrames, FrameRestoredToBackgroundKeepsItsRectangle) {
 
 // Its time shows the disposal of the frame before it: it stays, as small
 // as a frame can be.
+TEST(OptimizeAnimation, LeavesADocumentWithoutPicturesAsItIs) {
+  // Only a control block in a frame of its own: dropping it would leave a
+  // document that cannot be written.
+  auto image = Screen();
+  image->Header().SetScreenWidth(4);
+  image->Header().SetScreenHeight(2);
+  image->Frames().Add(std::make_unique<TGIFSubImage>(image.get()));
+  AddControl(image->Frames()[0], 200, 0, 1);
+  const auto before = test::Save(*image);
+  OptimizeAnimation(*image, AllOptimizeOptions);
+  EXPECT_EQ(test::Save(*image), before);
+}
+
+TEST(TrimFrames, AFrameReachingBeyondTheScreenKeepsItsPlace) {
+  auto image = Screen();
+  image->Header().SetScreenWidth(4);
+  image->Header().SetScreenHeight(2);
+  TGIFSubImage& frame = AddFrame(*image, 2, 0, 4, 2, {1, 1, 1, 1, 1, 1, 1, 2});
+  AddControl(frame, 10, 0, 1);
+  image->Header().SetScreenWidth(4);
+  OptimizeAnimation(*image, osTrimFrames);
+  EXPECT_EQ(image->Width(), 4);
+  EXPECT_EQ(frame.Left(), 2);
+  EXPECT_EQ(frame.Width(), 4);
+}
+
+TEST(MergeFrames, TheRestartFrameOfALaterLoopBlockIsNotMerged) {
+  // From the second pass on, frame 1 is drawn over frame 2, not frame 0:
+  // made transparent against frame 0 it would show frame 2 instead.
+  auto image = Screen();
+  for (const std::uint8_t color : {0, 0, 1})
+    AddControl(AddFrame(*image, 0, 0, 4, 2, std::vector<std::uint8_t>(8, color)), 50, dcKeep);
+  image->Frames()[1].Extensions().Insert(0, std::make_unique<TGIFAppExtNSLoop>(image->Frames()[1]));
+  OptimizeAnimation(*image, osMergePixels);
+  EXPECT_FALSE(image->Frames()[1].HasTransparency());
+  EXPECT_EQ(Pixels(image->Frames()[1]), std::vector<std::uint8_t>(8, 0));
+}
+
+TEST(OptimizeAnimation, TransparencyChangesReachEveryControlBlock) {
+  // A reader takes the flag from any block and the index from the first: a
+  // change made to the first block alone came back differently on reading.
+  auto build = [] {
+    auto image = Screen();
+    AddControl(AddFrame(*image, 0, 0, 4, 2, kPicture), 10, dcKeep);
+    // Index 3 is transparent but not shown, so it is dropped.
+    TGIFSubImage& frame = AddFrame(*image, 0, 0, 4, 2, {0, 1, 2, 2, 2, 2, 1, 0});
+    AddControl(frame, 10, dcKeep).SetTransparentIndex(3);
+    auto second = std::make_unique<TGIFGraphicControlExtension>(frame);
+    second->SetTransparent(true);
+    second->SetTransparentIndex(3);
+    frame.Extensions().Add(std::move(second));
+    return test::Load(test::Save(*image));
+  };
+  const auto before = test::PlayedTimeline(*build());
+  for (const TOptimizeOptions options : {TOptimizeOptions(osCleanup), AllOptimizeOptions}) {
+    auto image = build();
+    OptimizeAnimation(*image, options);
+    EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimeline(*test::Load(test::Save(*image))), true)) << int(options);
+  }
+  auto merged = build();
+  ASSERT_EQ(RunColorMapOptimizer(*merged), 0);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimeline(*test::Load(test::Save(*merged))), true));
+}
+
 TEST(TrimFrames, EmptyPauseAfterRestoredFrameShrinksToOnePixel) {
   auto image = Screen();
   AddControl(AddFrame(*image, 0, 0, 4, 2, kPicture), 10, dcBackground);

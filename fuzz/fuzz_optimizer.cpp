@@ -1,0 +1,116 @@
+// Differential target: whatever GIF the reader accepts, optimising it with
+// any combination of options (and, where no colour changes, merging its
+// colour tables) leaves what a viewer sees unchanged: the same pictures for
+// the same times, also after writing and reading back.
+//
+// Input: one byte of options (bits 0-3 the optimizer's options, bit 4 the
+// merge into one table), then the GIF file.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "color/animation_optimizer.h"
+#include "color/color_map_optimizer.h"
+#include "common/gif_exception.h"
+#include "common/stream.h"
+#include "gif/animation_frames.h"
+#include "gif/gif_image.h"
+
+namespace {
+
+using avuz::TGIFImage;
+
+struct Shown {
+  avuz::Bitmap picture;
+  int milliseconds;
+};
+
+bool SamePicture(const avuz::Bitmap& a, const avuz::Bitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height())
+    return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), std::size_t(a.Width()) * 4) != 0)
+      return false;
+  return true;
+}
+
+// A frame that changes nothing on the screen only lengthens the picture
+// before it.
+std::vector<Shown> Timeline(TGIFImage& image) {
+  std::vector<Shown> shown;
+  for (avuz::TComposedFrame& frame : avuz::ComposeAnimationFrames(image, std::nullopt)) {
+    if (!shown.empty() && SamePicture(shown.back().picture, frame.Picture))
+      shown.back().milliseconds += frame.DelayMilliseconds;
+    else
+      shown.push_back({std::move(frame.Picture), frame.DelayMilliseconds});
+  }
+  return shown;
+}
+
+// A still picture has no timing to keep.
+void ExpectSamePlayback(const std::vector<Shown>& before, const std::vector<Shown>& after, bool timing) {
+  if (before.size() != after.size())
+    std::abort();
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (!SamePicture(before[i].picture, after[i].picture) || (timing && before[i].milliseconds != after[i].milliseconds))
+      std::abort();
+}
+
+// The painter ends a pass at a frame without a picture, where browsers go on
+// to the frames after it; the clean-up drops such frames, so those frames
+// then show. That is a wanted change, not a fault.
+bool EmptyFrameBeforeAPicture(const TGIFImage& image) {
+  bool emptySeen = false;
+  for (const auto& frame : image.Frames()) {
+    if (frame->IsEmpty())
+      emptySeen = true;
+    else if (emptySeen)
+      return true;
+  }
+  return false;
+}
+
+std::vector<std::uint8_t> Written(TGIFImage& image) {
+  avuz::MemoryStream out;
+  image.SaveToStream(out);
+  return out.TakeBytes();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1)
+    return 0;
+  const avuz::TOptimizeOptions options = data[0] & 0x0F;
+  const bool mergeTables = (data[0] & 0x10) != 0;
+  TGIFImage::UnprovedPixelAllowance = 1 << 14;
+  TGIFImage image;
+  try {
+    avuz::ByteViewStream in(std::span<const std::uint8_t>(data + 1, size - 1));
+    image.LoadFromStream(in);
+    // Only what can be written counts: pixels beyond their table cannot.
+    Written(image);
+  } catch (const avuz::GIFException&) {
+    return 0;
+  }
+  // Small screens and few frames keep each run quick.
+  if (image.IsEmpty() || image.Width() * image.Height() > 64 * 64 || image.Frames().Count() > 12 ||
+      EmptyFrameBeforeAPicture(image))
+    return 0;
+
+  const std::vector<Shown> before = Timeline(image);
+  avuz::OptimizeAnimation(image, options);
+  if (mergeTables && avuz::RunColorMapOptimizer(image) > 0)
+    return 0;
+  const bool timing = image.Frames().Count() > 1;
+  ExpectSamePlayback(before, Timeline(image), timing);
+
+  TGIFImage reread;
+  const std::vector<std::uint8_t> bytes = Written(image);
+  avuz::ByteViewStream in(bytes);
+  reread.LoadFromStream(in);
+  ExpectSamePlayback(before, Timeline(reread), timing);
+  return 0;
+}
