@@ -93,6 +93,7 @@ void TColorMapOptimizer::CountFrame(THistogram& histogram, TGIFSubImage& frame) 
       continue;
     }
     if (pixel[i] >= histogram.Count) {
+      repairedIndices_.set(pixel[i]);
       pixel[i] = 0;
       repaired = true;
     }
@@ -152,7 +153,8 @@ void TColorMapOptimizer::BuildTable() {
     table_[std::size_t(i) * 3 + 1] = std::uint8_t(entry.ColorKey >> 8);
     table_[std::size_t(i) * 3 + 2] = std::uint8_t(entry.ColorKey >> 16);
   }
-  mappedColors_ = 0;
+  // Pixels beyond their table showed no colour of it; now they show one.
+  mappedColors_ = int(repairedIndices_.count());
   for (std::size_t i = std::size_t(finalCount_); i < combined_.size(); ++i) {
     THistogramEntry& entry = *combined_[i];
     if (entry.Survivor) {

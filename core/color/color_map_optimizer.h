@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,7 +33,8 @@ public:
   int FinalCount() const { return finalCount_; }
   bool UsesTransparency() const { return usesTransparency_; }
   int TransparentSlot() const { return transparentSlot_; }
-  // Distinct colours in use that did not fit and now show another colour.
+  // Distinct colours in use that did not fit and now show another colour,
+  // counting each index a frame showed beyond its table as one.
   int MappedColors() const { return mappedColors_; }
 
 private:
@@ -55,6 +57,7 @@ private:
   bool usesTransparency_ = false;
   int transparentSlot_ = -1;
   int mappedColors_ = 0;
+  std::bitset<256> repairedIndices_;
 };
 
 // Runs a TColorMapOptimizer on the document; answers its MappedColors.

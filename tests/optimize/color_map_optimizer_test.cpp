@@ -36,6 +36,17 @@ TEST(ColorMapOptimizer, KeepsUsedColoursMostUsedFirstWithBlackTransparentEntryLa
   EXPECT_EQ(Pixels(image.Frames()[1]), (std::vector<std::uint8_t>{1, 0}));
 }
 
+TEST(ColorMapOptimizer, PixelsBeyondTheirTableCountAsChangedColours) {
+  // Repaired to entry 0 they show a colour they did not show before: the
+  // merge is not lossless, and --all must not take it.
+  TGIFImage image;
+  image.GlobalMap().Append(RGB(10, 0, 0));
+  image.GlobalMap().Append(RGB(20, 0, 0));
+  AddFrame(image, 0, 0, 2, 2, {0, 1, 5, 6});
+  EXPECT_EQ(RunColorMapOptimizer(image), 2);
+  EXPECT_EQ(Pixels(image.Frames()[0]), (std::vector<std::uint8_t>{0, 1, 0, 0}));
+}
+
 TEST(ColorMapOptimizer, MergesEqualColoursOfAllTablesAndDeletesTheLocalTables) {
   TGIFImage image;
   image.GlobalMap().Append(RGB(1, 2, 3));
