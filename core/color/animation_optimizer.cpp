@@ -54,11 +54,24 @@ bool HasLoopBlock(const TGIFSubImage& frame) {
   });
 }
 
+// Sorting remaps indices inside the table only: a pixel or transparent
+// index beyond it would come out as some entry's colour.
+bool IndicesWithin(const TGIFSubImage& frame, int count) {
+  if (frame.HasTransparency() && frame.ControlBlock() && frame.ControlBlock()->TransparentIndex() >= count)
+    return false;
+  const std::uint8_t* pixel = frame.Indices();
+  return !pixel || std::all_of(pixel, pixel + frame.IndicesSize(), [count](std::uint8_t index) { return index < count; });
+}
+
 void SortColorMaps(TGIFImage& image, OptimizeProgress& progress) {
-  if (image.GlobalMap().Count() > 0)
-    image.GlobalMap().SortByUsage();
+  TGIFColorMap& global = image.GlobalMap();
+  const bool globalSortable = std::all_of(image.Frames().begin(), image.Frames().end(), [&](const auto& frame) {
+    return &frame->EffectiveMap() != &global || IndicesWithin(*frame, global.Count());
+  });
+  if (global.Count() > 0 && globalSortable)
+    global.SortByUsage();
   for (const auto& frame : image.Frames()) {
-    if (frame->LocalMap().Count() > 0)
+    if (frame->LocalMap().Count() > 0 && IndicesWithin(*frame, frame->LocalMap().Count()))
       frame->LocalMap().SortByUsage();
     progress.Step();
   }
