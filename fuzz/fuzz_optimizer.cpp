@@ -72,6 +72,15 @@ bool EmptyFrameBeforeAPicture(const TGIFImage& image) {
   return false;
 }
 
+// A picture without any colour table has no colours to keep; the merge
+// into one table gives it some.
+bool PictureWithoutColors(const TGIFImage& image) {
+  for (const auto& frame : image.Frames())
+    if (!frame->IsEmpty() && frame->EffectiveMap().Count() == 0)
+      return true;
+  return false;
+}
+
 std::vector<std::uint8_t> Written(TGIFImage& image) {
   avuz::MemoryStream out;
   image.SaveToStream(out);
@@ -97,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Small screens and few frames keep each run quick.
   if (image.IsEmpty() || image.Width() * image.Height() > 64 * 64 || image.Frames().Count() > 12 ||
-      EmptyFrameBeforeAPicture(image))
+      EmptyFrameBeforeAPicture(image) || PictureWithoutColors(image))
     return 0;
 
   const std::vector<Shown> before = Timeline(image);
