@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   // Small screens and few frames keep each run quick.
-  if (image.IsEmpty() || image.Width() * image.Height() > 64 * 64 || image.Frames().Count() > 12 ||
+  if (image.IsEmpty() || std::int64_t(image.Width()) * image.Height() > 64 * 64 || image.Frames().Count() > 12 ||
       EmptyFrameBeforeAPicture(image) || PictureWithoutColors(image))
     return 0;
 
