@@ -68,8 +68,15 @@ void SortColorMaps(TGIFImage& image, OptimizeProgress& progress) {
   const bool globalSortable = std::all_of(image.Frames().begin(), image.Frames().end(), [&](const auto& frame) {
     return &frame->EffectiveMap() != &global || IndicesWithin(*frame, global.Count());
   });
-  if (global.Count() > 0 && globalSortable)
+  if (global.Count() > 0 && globalSortable) {
+    // The painter restores to the background colour; sorting drops it when
+    // no pixel shows it, and moves it in any case.
+    const bool backgroundKnown = image.Header().BackgroundIndex() < global.Count() && UsesBackgroundColor(image);
+    const TColor background = image.BackgroundColor();
     global.SortByUsage();
+    if (backgroundKnown)
+      image.Header().SetBackgroundColor(background);
+  }
   for (const auto& frame : image.Frames()) {
     if (frame->LocalMap().Count() > 0 && IndicesWithin(*frame, frame->LocalMap().Count()))
       frame->LocalMap().SortByUsage();

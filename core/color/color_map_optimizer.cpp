@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "color/frame_playback.h"
 #include "color/painter_hold.h"
@@ -51,12 +52,19 @@ TColorMapOptimizer::~TColorMapOptimizer() = default;
 
 void TColorMapOptimizer::Execute() {
   TPainterHold hold(image_);
+  // The painter restores to the background colour: it must survive the
+  // new table, which only keeps colours that pixels show.
+  std::optional<TColor> background;
+  if (image_.Header().BackgroundIndex() < image_.GlobalMap().Count() && UsesBackgroundColor(image_))
+    background = image_.BackgroundColor();
   Count();
   DropUnused();
   MergeIdentical();
   BuildTable();
   Apply();
   Remap();
+  if (background)
+    KeepBackground(*background);
   for (const auto& frame : image_.Frames()) {
     frame->DropBitmap();
     frame->ResetFramePalette();
@@ -207,6 +215,19 @@ void TColorMapOptimizer::Remap() {
         pixel[i] = pixel[i] == transparent ? std::uint8_t(transparentSlot_) : map[pixel[i]];
     }
   }
+}
+
+void TColorMapOptimizer::KeepBackground(TColor background) {
+  TGIFColorMap& global = image_.GlobalMap();
+  int index = global.Find(background);
+  if (index < 0 && global.Count() < TGIFColorMap::MaxCount)
+    index = global.Append(background);
+  if (index < 0) {
+    // A full table: the background shows another colour.
+    ++mappedColors_;
+    return;
+  }
+  image_.Header().SetBackgroundIndex(index);
 }
 
 int RunColorMapOptimizer(TGIFImage& image) {

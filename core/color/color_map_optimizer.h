@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/color_value.h"
+
 namespace avuz {
 
 class TGIFColorMap;
@@ -48,6 +50,7 @@ private:
   void BuildTable();
   void Apply();
   void Remap();
+  void KeepBackground(TColor background);
 
   TGIFImage& image_;
   std::vector<std::unique_ptr<THistogram>> histograms_;

@@ -1,6 +1,9 @@
 #include "color/frame_playback.h"
 
+#include <algorithm>
+
 #include "gif/gif_graphic_control.h"
+#include "gif/gif_image.h"
 #include "gif/gif_painter.h"
 #include "gif/gif_sub_image.h"
 
@@ -40,6 +43,13 @@ int ShownDelay(const TGIFSubImage& frame) {
 int TransparentIndexOf(const TGIFSubImage& frame) {
   const TGIFGraphicControlExtension* control = frame.ControlBlock();
   return frame.HasTransparency() && control ? control->TransparentIndex() : -1;
+}
+
+bool UsesBackgroundColor(const TGIFImage& image) {
+  return std::any_of(image.Frames().begin(), image.Frames().end(), [](const auto& frame) {
+    const TDisposalCode disposal = PlayedDisposal(*frame);
+    return disposal == dcBackground || disposal == dcPrevious;
+  });
 }
 
 int ControlBlockCount(const TGIFSubImage& frame) {

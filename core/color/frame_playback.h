@@ -6,6 +6,7 @@
 
 namespace avuz {
 
+class TGIFImage;
 class TGIFSubImage;
 
 // How the painter plays a frame. The optimizer may only change a document
@@ -27,5 +28,9 @@ int ShownDelay(const TGIFSubImage& frame);
 // The frame's transparent index, or -1 when it is not transparent.
 int TransparentIndexOf(const TGIFSubImage& frame);
 int ControlBlockCount(const TGIFSubImage& frame);
+// Some frame restores to the background or to the previous picture: then the
+// painter fills with the header's background colour, which must survive
+// changes to the global table.
+bool UsesBackgroundColor(const TGIFImage& image);
 
 } // namespace avuz

@@ -151,6 +151,31 @@ TEST(OptimizeAnimation, TransparencyChangesReachEveryControlBlock) {
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimeline(*test::Load(test::Save(*merged))), true));
 }
 
+TEST(OptimizeAnimation, TheBackgroundColourSurvivesTableChanges) {
+  // A frame restored to the background is filled with the header's colour,
+  // which no pixel shows: sorting or merging the tables must keep it.
+  auto build = [] {
+    auto image = Screen();
+    image->Header().SetBackgroundIndex(3);
+    AddControl(AddFrame(*image, 1, 0, 2, 2, {0, 1, 1, 0}), 10, dcBackground);
+    AddControl(AddFrame(*image, 0, 0, 1, 1, {2}), 10, dcKeep);
+    return image;
+  };
+  auto original = build();
+  const TColor background = original->BackgroundColor();
+  const auto before = test::PlayedTimeline(*original);
+
+  auto sorted = build();
+  OptimizeAnimation(*sorted, osColorMaps);
+  EXPECT_EQ(sorted->BackgroundColor(), background);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimeline(*test::Load(test::Save(*sorted))), true));
+
+  auto merged = build();
+  EXPECT_EQ(RunColorMapOptimizer(*merged), 0);
+  EXPECT_EQ(merged->BackgroundColor(), background);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimeline(*test::Load(test::Save(*merged))), true));
+}
+
 TEST(TrimFrames, EmptyPauseAfterRestoredFrameShrinksToOnePixel) {
   auto image = Screen();
   AddControl(AddFrame(*image, 0, 0, 4, 2, kPicture), 10, dcBackground);
