@@ -475,39 +475,35 @@ void TAnimationEditor::SetTransparencyControl(bool checked) {
   TransparencyChanged();
 }
 
-void TAnimationEditor::spinDelayChange(double seconds) {
-  controls_.delaySeconds = std::clamp(seconds, 0.0, kMaxDelaySeconds);
-  if (delayFlag_)
-    return;
+void TAnimationEditor::EditSelectedFrames(const std::function<void(TGIFSubImage&)>& edit) {
   Guarded([&] {
     const bool wasPlaying = playing_;
     StopPlayback(true);
     modified_ = true;
-    const int hundredths = int(std::floor(controls_.delaySeconds * 100 + kHundredthsTolerance));
     for (std::size_t i = 0; i < rows_.size(); ++i)
       if (rows_[i].selected)
-        SetFrameDelay(document_->Frames()[int(i)], hundredths);
+        edit(document_->Frames()[int(i)]);
     RefreshPreviewWindow();
     if (wasPlaying)
       StartPlayback();
   });
 }
 
+void TAnimationEditor::spinDelayChange(double seconds) {
+  controls_.delaySeconds = std::clamp(seconds, 0.0, kMaxDelaySeconds);
+  if (delayFlag_)
+    return;
+  const int hundredths = int(std::floor(controls_.delaySeconds * 100 + kHundredthsTolerance));
+  EditSelectedFrames([hundredths](TGIFSubImage& frame) { SetFrameDelay(frame, hundredths); });
+}
+
 void TAnimationEditor::cboDisposalChange(int index) {
   controls_.disposalIndex = index;
   if (disposalFlag_)
     return;
-  Guarded([&] {
-    const bool wasPlaying = playing_;
-    StopPlayback(true);
-    modified_ = true;
+  EditSelectedFrames([index](TGIFSubImage& frame) {
     if (index >= 0 && index < kDisposalItemCount)
-      for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].selected)
-          SetFrameDisposal(document_->Frames()[int(i)], index);
-    RefreshPreviewWindow();
-    if (wasPlaying)
-      StartPlayback();
+      SetFrameDisposal(frame, index);
   });
 }
 

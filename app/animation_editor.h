@@ -171,6 +171,9 @@ private:
   void SetDisposalControl(int index);
   void SetTransparencyControl(bool checked);
   void TransparencyChanged();
+  // Stops playback, applies edit to every selected frame, marks the
+  // document modified and plays again if it was playing.
+  void EditSelectedFrames(const std::function<void(TGIFSubImage&)>& edit);
   void LoopChanged();
 
   void StartPlayback();

@@ -27,33 +27,16 @@
 
 #include "common/stream.h"
 #include "gif/gif_image.h"
+#include "support/giflib_memory.h"
 
 namespace {
 
 using avuz::ByteViewStream;
 using avuz::MemoryStream;
 using avuz::TGIFImage;
-
-// ---- giflib in memory -------------------------------------------------------
-
-struct MemoryCursor {
-  std::vector<std::uint8_t>* bytes;
-  std::size_t position;
-};
-
-int WriteToMemory(GifFileType* gif, const GifByteType* data, int length) {
-  auto* cursor = static_cast<MemoryCursor*>(gif->UserData);
-  cursor->bytes->insert(cursor->bytes->end(), data, data + length);
-  return length;
-}
-
-int ReadFromMemory(GifFileType* gif, GifByteType* data, int length) {
-  auto* cursor = static_cast<MemoryCursor*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(std::size_t(length), cursor->bytes->size() - cursor->position);
-  std::memcpy(data, cursor->bytes->data() + cursor->position, n);
-  cursor->position += n;
-  return int(n);
-}
+using avuz::test::MemoryCursor;
+using avuz::test::ReadFromMemory;
+using avuz::test::WriteToMemory;
 
 void Check(bool ok, const char* what) {
   if (!ok) {

@@ -7,7 +7,6 @@
 // merge into one table), then the GIF file.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <span>
 #include <vector>
 
@@ -15,42 +14,18 @@
 #include "color/color_map_optimizer.h"
 #include "common/gif_exception.h"
 #include "common/stream.h"
-#include "gif/animation_frames.h"
 #include "gif/gif_image.h"
+#include "support/played_timeline.h"
 
 namespace {
 
 using avuz::TGIFImage;
-
-struct Shown {
-  avuz::Bitmap picture;
-  int milliseconds;
-};
-
-bool SamePicture(const avuz::Bitmap& a, const avuz::Bitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height())
-    return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), std::size_t(a.Width()) * 4) != 0)
-      return false;
-  return true;
-}
-
-// A frame that changes nothing on the screen only lengthens the picture
-// before it.
-std::vector<Shown> Timeline(TGIFImage& image) {
-  std::vector<Shown> shown;
-  for (avuz::TComposedFrame& frame : avuz::ComposeAnimationFrames(image, std::nullopt)) {
-    if (!shown.empty() && SamePicture(shown.back().picture, frame.Picture))
-      shown.back().milliseconds += frame.DelayMilliseconds;
-    else
-      shown.push_back({std::move(frame.Picture), frame.DelayMilliseconds});
-  }
-  return shown;
-}
+using avuz::test::PlayedTimeline;
+using avuz::test::SamePicture;
+using avuz::test::ShownPicture;
 
 // A still picture has no timing to keep.
-void ExpectSamePlayback(const std::vector<Shown>& before, const std::vector<Shown>& after, bool timing) {
+void ExpectSamePlayback(const std::vector<ShownPicture>& before, const std::vector<ShownPicture>& after, bool timing) {
   if (before.size() != after.size())
     std::abort();
   for (std::size_t i = 0; i < before.size(); ++i)
@@ -109,17 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       EmptyFrameBeforeAPicture(image) || PictureWithoutColors(image))
     return 0;
 
-  const std::vector<Shown> before = Timeline(image);
+  const std::vector<ShownPicture> before = PlayedTimeline(image);
   avuz::OptimizeAnimation(image, options);
   if (mergeTables && avuz::RunColorMapOptimizer(image) > 0)
     return 0;
   const bool timing = image.Frames().Count() > 1;
-  ExpectSamePlayback(before, Timeline(image), timing);
+  ExpectSamePlayback(before, PlayedTimeline(image), timing);
 
   TGIFImage reread;
   const std::vector<std::uint8_t> bytes = Written(image);
   avuz::ByteViewStream in(bytes);
   reread.LoadFromStream(in);
-  ExpectSamePlayback(before, Timeline(reread), timing);
+  ExpectSamePlayback(before, PlayedTimeline(reread), timing);
   return 0;
 }

@@ -10,10 +10,7 @@ namespace {
 
 using test::AddControl;
 using test::AddFrame;
-
-std::vector<std::uint8_t> Pixels(const TGIFSubImage& frame) {
-  return {frame.Indices(), frame.Indices() + frame.IndicesSize()};
-}
+using test::Pixels;
 
 TEST(ColorMapOptimizer, KeepsUsedColoursMostUsedFirstWithBlackTransparentEntryLast) {
   TGIFImage image;

@@ -19,10 +19,7 @@ namespace {
 
 using test::AddControl;
 using test::AddFrame;
-
-std::vector<std::uint8_t> Pixels(const TGIFSubImage& frame) {
-  return {frame.Indices(), frame.Indices() + frame.IndicesSize()};
-}
+using test::Pixels;
 
 // A 4×2 screen with a global table of four colours.
 std::unique_ptr<TGIFImage> Screen(int colors = 4) {

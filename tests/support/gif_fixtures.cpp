@@ -86,4 +86,8 @@ std::unique_ptr<TGIFImage> Load(const std::vector<std::uint8_t>& bytes, Diagnost
   return image;
 }
 
+std::vector<std::uint8_t> Pixels(const TGIFSubImage& frame) {
+  return {frame.Indices(), frame.Indices() + frame.IndicesSize()};
+}
+
 } // namespace avuz::test

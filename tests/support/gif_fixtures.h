@@ -43,6 +43,8 @@ TGIFGraphicControlExtension& AddControl(TGIFSubImage& frame, int delay, int disp
                                         int transparentIndex = -1);
 
 std::vector<std::uint8_t> Save(TGIFImage& image);
+// The frame's pixel indices, row after row.
+std::vector<std::uint8_t> Pixels(const TGIFSubImage& frame);
 std::unique_ptr<TGIFImage> Load(const std::vector<std::uint8_t>& bytes, DiagnosticLog* log = nullptr);
 
 } // namespace avuz::test

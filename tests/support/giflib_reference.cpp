@@ -7,29 +7,11 @@
 
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
+#include "support/giflib_memory.h"
 
 namespace avuz::test {
 
 namespace {
-
-struct MemoryCursor {
-  std::vector<std::uint8_t>* bytes;
-  std::size_t position;
-};
-
-int WriteToMemory(GifFileType* gif, const GifByteType* data, int length) {
-  auto* cursor = static_cast<MemoryCursor*>(gif->UserData);
-  cursor->bytes->insert(cursor->bytes->end(), data, data + length);
-  return length;
-}
-
-int ReadFromMemory(GifFileType* gif, GifByteType* data, int length) {
-  auto* cursor = static_cast<MemoryCursor*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(std::size_t(length), cursor->bytes->size() - cursor->position);
-  std::memcpy(data, cursor->bytes->data() + cursor->position, n);
-  cursor->position += n;
-  return int(n);
-}
 
 ColorMapObject* MakeMap(const std::vector<std::uint8_t>& rgb) {
   if (rgb.empty())

@@ -5,7 +5,6 @@
 #include <numeric>
 #include <random>
 
-#include "gif/animation_frames.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_text_blocks.h"
@@ -15,15 +14,6 @@
 namespace avuz::test {
 
 namespace {
-
-bool SamePicture(const Bitmap& a, const Bitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height())
-    return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), std::size_t(a.Width()) * 4) != 0)
-      return false;
-  return true;
-}
 
 std::string FirstDifference(const Bitmap& a, const Bitmap& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height())
@@ -212,17 +202,6 @@ std::unique_ptr<TGIFImage> Assorted() {
 }
 
 } // namespace
-
-std::vector<ShownPicture> PlayedTimeline(TGIFImage& image) {
-  std::vector<ShownPicture> timeline;
-  for (TComposedFrame& frame : ComposeAnimationFrames(image, std::nullopt)) {
-    if (!timeline.empty() && SamePicture(timeline.back().picture, frame.Picture))
-      timeline.back().milliseconds += frame.DelayMilliseconds;
-    else
-      timeline.push_back({std::move(frame.Picture), frame.DelayMilliseconds});
-  }
-  return timeline;
-}
 
 ::testing::AssertionResult SamePlayback(const std::vector<ShownPicture>& expected,
                                         const std::vector<ShownPicture>& actual, bool timing) {

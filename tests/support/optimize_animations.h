@@ -10,17 +10,9 @@
 #include "gif/gif_image.h"
 #include "raster/bitmap.h"
 #include "raster/canvas.h"
+#include "support/played_timeline.h"
 
 namespace avuz::test {
-
-// What a viewer sees: the composited pictures in turn, each with how long
-// it stays. A frame that changes nothing on the screen only lengthens the
-// picture before it.
-struct ShownPicture {
-  Bitmap picture;
-  int milliseconds = 0;
-};
-std::vector<ShownPicture> PlayedTimeline(TGIFImage& image);
 
 // Equal pictures in the same order; with timing, also equal times. Names
 // the first difference.
