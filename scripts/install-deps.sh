@@ -12,10 +12,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev
 )
-if [ "${1:-}" = "--dev" ]; then
-  # benchmark references, fuzzing and looking at the running editor
-  packages+=(gifsicle imagemagick clang libclang-rt-14-dev xvfb x11-apps xdotool)
-fi
+case "${1:-}" in
+  # other programs' GIFs are references in the tests and the benchmarks
+  --test) packages+=(gifsicle imagemagick) ;;
+  # fuzzing and looking at the running editor
+  --dev) packages+=(gifsicle imagemagick clang libclang-rt-14-dev xvfb x11-apps xdotool openbox) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -101,15 +101,19 @@ INSTANTIATE_TEST_SUITE_P(Table, GeneratedAnimation, ::testing::ValuesIn(test::Op
 class ToolMadeGif : public test::TempFolderTest {
 protected:
 
+  // The README's test command installs both tools; a developer's machine may lack them.
+  static bool Installed(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+  }
+
   void Make(const std::string& tool, const std::string& name, const std::string& arguments) {
-    if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0)
-      GTEST_SKIP() << tool << " is not installed";
     const std::string command = "cd " + Path("") + " && " + tool + " " + arguments + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     files_.push_back(name);
   }
 
   void CheckAll() {
+    if (HasFatalFailure()) return;
     for (const std::string& name : files_) {
       SCOPED_TRACE(name);
       auto image = test::Load(ReadWholeFile(Path(name)));
@@ -123,6 +127,7 @@ protected:
 };
 
 TEST_F(ToolMadeGif, ImageMagickAnimationsPlayAsBefore) {
+  if (!Installed("convert")) GTEST_SKIP() << "ImageMagick is not installed";
   const std::string rolls = "rose: -resize 60% \\( +clone -roll +3+0 \\) \\( +clone -roll +3+1 \\) \\( +clone -roll +3+0 \\)";
   Make("convert", "roll.gif", rolls + " -set delay 8 -loop 0 roll.gif");
   Make("convert", "roll_optimized.gif", rolls + " -set delay 8 -loop 0 -layers Optimize roll_optimized.gif");
@@ -142,6 +147,7 @@ TEST_F(ToolMadeGif, ImageMagickAnimationsPlayAsBefore) {
 }
 
 TEST_F(ToolMadeGif, GifsicleAnimationsPlayAsBefore) {
+  if (!Installed("convert") || !Installed("gifsicle")) GTEST_SKIP() << "ImageMagick or gifsicle is not installed";
   Make("convert", "roll.gif",
        "rose: -resize 60% \\( +clone -roll +3+0 \\) \\( +clone -roll +3+1 \\) \\( +clone -roll +3+0 \\) -set delay 8 roll.gif");
   Make("gifsicle", "roll_o2.gif", "-O2 roll.gif -o roll_o2.gif");
