@@ -11,9 +11,8 @@
 #include "animation_files.h"
 #include "bitmap_image.h"
 #include "busy_cursor.h"
-#include "command_table.h"
-#include "frame_routines.h"
-#include "gif/gif_app_extensions.h"
+#include "gif/animation_edits.h"
+#include "gif/document_snapshot.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
@@ -34,24 +33,6 @@ constexpr double kHundredthsTolerance = 1e-6;
 // Shown behind a transparent first frame when the swatch shows no colour.
 constexpr TColor kWindowColor = RGB(255, 255, 255);
 
-constexpr TPlayOptions kPreviewPlayOptions =
-    poThreaded | poTransparent | poAnimate | poLoop | poDither | poDitherOnPaletteDisplay;
-
-// Commands whose dialogs and engines are not part of the editor yet.
-bool Implemented(int tag) {
-  switch (tag) {
-  case cmdSaveAsFlash:
-  case cmdImportAvi:
-  case cmdSaveFrames:
-  case cmdInsertFrame:
-  case cmdPaletteDefaults:
-  case cmdFrameSizeDefaults:
-  case cmdHtmlCode:
-  case cmdOptimize: return false;
-  default: return true;
-  }
-}
-
 QString InitialFolder() {
   const QString images = ProgramFolder() + "Images/";
   if (QFileInfo(images).isDir())
@@ -62,10 +43,17 @@ QString InitialFolder() {
   return QDir::homePath() + '/';
 }
 
-QString RowCaption(int number, const QString& source) { return QString("Frame %1 - %2").arg(number).arg(source); }
+QString FrameSizeText(const TGIFSubImage& frame) { return QString("%1 x %2").arg(frame.Width()).arg(frame.Height()); }
 
-QString Renumbered(const QString& caption, int number) {
-  return QString::fromStdString(RenumberCaption(caption.toStdString(), number));
+// The rows stand for the same frames from the same files.
+bool SameFrames(const std::vector<TFrameRow>& a, const std::vector<TFrameRow>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const TFrameRow& x, const TFrameRow& y) { return x.source == y.source; });
+}
+
+bool SameSelection(const std::vector<TFrameRow>& a, const std::vector<TFrameRow>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const TFrameRow& x, const TFrameRow& y) { return x.selected == y.selected; });
 }
 
 } // namespace
@@ -73,6 +61,9 @@ QString Renumbered(const QString& caption, int number) {
 TAnimationEditor::TAnimationEditor(UserInterface& ui, QObject* parent) : QObject(parent), ui_(ui) {
   SetApplicationTitle(QString("%1 Version %2").arg(kProductName, kProductVersion));
   DefaultPlayOptions |= poDirectCanvas;
+  connect(&playback_, &PreviewPlayback::playingChanged, this, &TAnimationEditor::PlaybackChanged);
+  connect(&playback_, &PreviewPlayback::captionChanged, this, &TAnimationEditor::previewChanged);
+  connect(&playback_, &PreviewPlayback::windowChanged, this, &TAnimationEditor::previewWindowChanged);
   InstallDocument(std::make_unique<TGIFImage>());
   lastFolder_ = InitialFolder();
   timerDelayedFileOpen_.setSingleShot(true);
@@ -82,9 +73,8 @@ TAnimationEditor::TAnimationEditor(UserInterface& ui, QObject* parent) : QObject
 }
 
 TAnimationEditor::~TAnimationEditor() {
-  // The copies call back into this editor while they play.
-  playbackPicture_.Clear();
-  previewWindowPicture_.Clear();
+  // The playing copies stop with the player; nothing is to be shown then.
+  disconnect(&playback_, nullptr, this, nullptr);
 }
 
 QString TAnimationEditor::Title() const {
@@ -100,12 +90,37 @@ int TAnimationEditor::FirstSelected() const {
   return it == rows_.end() ? -1 : int(it - rows_.begin());
 }
 
-bool TAnimationEditor::CommandAllowed(int tag) const {
-  auto it = allowed_.find(tag);
-  return it == allowed_.end() || it->second;
+CommandState TAnimationEditor::CurrentCommandState() const {
+  CommandState state;
+  state.hasContent = hasContent_;
+  state.playing = Playing();
+  state.rows = int(rows_.size());
+  state.selected = SelectedCount();
+  state.firstSelected = !rows_.empty() && rows_.front().selected;
+  state.lastSelected = !rows_.empty() && rows_.back().selected;
+  state.canUndo = history_.CanUndo();
+  state.canRedo = history_.CanRedo();
+  return state;
 }
 
-bool TAnimationEditor::CommandAvailable(int tag) const { return Implemented(tag); }
+bool TAnimationEditor::CommandAllowed(int tag) const {
+  if (tag == cmdRemoveFrame && removeAllowedByPress_)
+    return *removeAllowedByPress_;
+  return FindCommand(tag).Allowed(CurrentCommandState());
+}
+
+QString TAnimationEditor::CommandCaption(int tag) const {
+  const QString caption = FindCommand(tag).caption;
+  if (tag == cmdUndo && history_.CanUndo())
+    return caption + ' ' + history_.UndoLabel();
+  if (tag == cmdRedo && history_.CanRedo())
+    return caption + ' ' + history_.RedoLabel();
+  return caption;
+}
+
+QString TAnimationEditor::PreviewCaption() const {
+  return Playing() && !playback_.Caption().isEmpty() ? playback_.Caption() : stillCaption_;
+}
 
 void TAnimationEditor::Guarded(const std::function<void()>& action) {
   try {
@@ -120,8 +135,9 @@ void TAnimationEditor::ShowApplicationError(const QString& message) {
 }
 
 void TAnimationEditor::InstallDocument(std::unique_ptr<TGIFImage> document) {
-  document->OnFramePaint = [this](TGIFPainter& painter) { FramePainted(painter); };
-  document->OnPlayEnd = [this](TGIFPainter& painter) { PlayEnded(painter); };
+  // The playing copies take these over.
+  document->OnFramePaint = [this](TGIFPainter& painter) { playback_.FramePainted(painter); };
+  document->OnPlayEnd = [this](TGIFPainter&) { playback_.PlayEnded(); };
   document->OnProgress = [this](TProgressStage stage, int percent, const std::string&) { ShowProgress(stage, percent); };
   document->OnPainterError = [this](std::exception_ptr error) {
     QString message;
@@ -137,6 +153,7 @@ void TAnimationEditor::InstallDocument(std::unique_ptr<TGIFImage> document) {
     QMetaObject::invokeMethod(this, [this, message] { ShowApplicationError(message); }, Qt::QueuedConnection);
   };
   document_ = std::move(document);
+  history_.Clear();
 }
 
 TColor TAnimationEditor::BackgroundForPlayback() const { return controls_.transparentColor.value_or(kWindowColor); }
@@ -146,57 +163,24 @@ TColor TAnimationEditor::BackgroundForPlayback() const { return controls_.transp
 void TAnimationEditor::DispatchCommand(int tag) {
   Guarded([&] {
     if (CommandEnabled(tag))
-      RunCommand(tag);
+      FindCommand(tag).run(*this);
   });
   UpdateCommandStates();
   RefreshPreviewWindow();
 }
 
-void TAnimationEditor::RunCommand(int tag) {
-  switch (tag) {
-  case cmdNew: NewAnimation(); break;
-  case cmdOpen: OpenAnimation(); break;
-  case cmdExit: emit closeRequested(); break;
-  case cmdSave: SaveAnimation(); break;
-  case cmdSaveAs: SaveAnimationAs(); break;
-  case cmdRemoveFrame: RemoveFrames(); break;
-  case cmdSelectAll: SelectAllFrames(); break;
-  case cmdMoveUp: MoveFrame(true); break;
-  case cmdMoveDown: MoveFrame(false); break;
-  case cmdTogglePreview: TogglePreviewWindow(); break;
-  case cmdPlay: StartPlayback(); break;
-  case cmdPause: StopPlayback(true); break;
-  case cmdFirstFrame: GotoFirstFrame(); break;
-  case cmdHelpContents: ShellOpenFile(ui_, HelpFilePath()); break;
-  case cmdAbout: ui_.ShowAbout(); break;
-  case cmdSupport: ShellOpenFile(ui_, kSupportPage); break;
-  default: break;
-  }
-}
-
 void TAnimationEditor::UpdateCommandStates() {
-  const int rows = int(rows_.size());
-  const int selected = SelectedCount();
-  const bool one = selected == 1;
-  allowed_ = {
-      {cmdPlay, !playing_ && hasContent_ && rows > 1},
-      {cmdPause, playing_ && hasContent_},
-      {cmdFirstFrame, playing_ && hasContent_},
-      {cmdSave, hasContent_},
-      {cmdSaveAs, hasContent_},
-      {cmdSaveAsFlash, hasContent_},
-      {cmdSaveFrames, hasContent_},
-      {cmdHtmlCode, hasContent_ && selected > 0},
-      {cmdOptimize, hasContent_ && selected > 0},
-      {cmdRemoveFrame, selected > 0},
-      {cmdInsertFrame, rows == 0 || selected > 0},
-      {cmdMoveUp, one && !rows_.front().selected},
-      {cmdMoveDown, one && !rows_.back().selected},
-  };
+  removeAllowedByPress_.reset();
   emit commandStatesChanged();
 }
 
 void TAnimationEditor::UpdateTitle() { emit titleChanged(); }
+
+void TAnimationEditor::ShowHelp() { ShellOpenFile(ui_, HelpFilePath()); }
+
+void TAnimationEditor::ShowAbout() { ui_.ShowAbout(); }
+
+void TAnimationEditor::ShowSupport() { ShellOpenFile(ui_, kSupportPage); }
 
 bool TAnimationEditor::ConfirmSaveChanges() {
   if (!modified_)
@@ -219,14 +203,15 @@ void TAnimationEditor::NewAnimation() {
 }
 
 void TAnimationEditor::ResetDocument() {
-  StopPlayback(true);
+  StopPlayback();
   fileName_.clear();
   UpdateTitle();
   modified_ = false;
   document_->Clear();
+  history_.Clear();
   stillImage_ = QImage();
-  playbackPicture_.Clear();
-  ClearFrameRows();
+  rows_.clear();
+  emit rowsChanged();
   SetTransparencyControl(false);
   hasContent_ = false;
   emit previewChanged();
@@ -261,7 +246,7 @@ bool TAnimationEditor::OpenAnimationFile(const QString& path) {
     ui_.ShowMessage(UserInterface::Icon::Error, "", "Error Loading Image:\n\n" + path);
     return false;
   }
-  StopPlayback(true);
+  StopPlayback();
   stillImage_ = QImage();
   InstallDocument(std::move(loaded));
   hasContent_ = true;
@@ -270,21 +255,16 @@ bool TAnimationEditor::OpenAnimationFile(const QString& path) {
   UpdateTitle();
 
   // The controls show what the file holds; nothing is written back.
-  const int loopCount = GetLoopCount(*document_);
-  controls_.loopForever = loopCount == 0;
-  if (loopCount != 0)
-    controls_.playTimes = loopCount;
-
+  ShowLoopCount();
   RebuildFrameRows();
   if (!rows_.empty())
     SelectRow(0, true);
 
   // A file with transparency ticks the box without rewriting its frames:
   // their own flags and disposals are what the file plays with.
-  const bool transparent = document_->HasTransparency();
-  documentTransparent_ = transparent;
+  documentTransparent_ = document_->HasTransparency();
   transparencyFlag_ = true;
-  SetTransparencyControl(transparent);
+  SetTransparencyControl(documentTransparent_);
   transparencyFlag_ = false;
   emit controlsChanged();
   emit previewChanged();
@@ -292,16 +272,14 @@ bool TAnimationEditor::OpenAnimationFile(const QString& path) {
 }
 
 bool TAnimationEditor::SaveAnimation() {
-  if (playing_)
-    StopPlayback(true);
+  StopPlayback();
   if (!fileName_.isEmpty())
     return WriteAnimationFile(fileName_);
   return SaveAnimationAs();
 }
 
 bool TAnimationEditor::SaveAnimationAs() {
-  if (playing_)
-    StopPlayback(true);
+  StopPlayback();
   UserInterface::FileDialog dialog;
   dialog.title = "Save As";
   dialog.folder = fileName_.isEmpty() ? lastFolder_ : QFileInfo(fileName_).absolutePath();
@@ -322,6 +300,7 @@ bool TAnimationEditor::WriteAnimationFile(const QString& path) {
   }
   fileName_ = path;
   modified_ = false;
+  history_.MarkClean();
   UpdateTitle();
   for (int i = 0; i < int(rows_.size()); ++i)
     SelectRow(i, false);
@@ -352,23 +331,100 @@ void TAnimationEditor::ShowProgress(TProgressStage stage, int percent) {
   emit statusChanged();
 }
 
+// The edit path ----------------------------------------------------------------
+
+TAnimationEditor::EditorState TAnimationEditor::CaptureState(const EditorState* previous) const {
+  return {DocumentSnapshot::Take(*document_, previous ? previous->document.get() : nullptr), rows_,
+          documentTransparent_};
+}
+
+void TAnimationEditor::Edit(const QString& label, const std::function<void()>& change) {
+  const bool wasPlaying = Playing();
+  StopPlayback();
+  EditorState before = CaptureState(history_.Latest());
+  std::exception_ptr failure;
+  try {
+    change();
+  } catch (...) {
+    // What changed before the failure is kept, and can be undone.
+    failure = std::current_exception();
+  }
+  EditorState after = CaptureState(&before);
+  if (!after.document->SameAs(*before.document) || !SameFrames(after.rows, before.rows) ||
+      after.documentTransparent != before.documentTransparent) {
+    const EditorState* last = history_.Latest();
+    const bool merge = last && SameSelection(last->rows, rows_);
+    // The panel already shows an edit made with it, and a box being typed
+    // in must keep its text; frames that moved or went are shown anew.
+    const bool panelChanged = !SameFrames(after.rows, before.rows) || !SameSelection(after.rows, before.rows);
+    history_.Record(label, std::move(before), std::move(after), merge);
+    modified_ = true;
+    DocumentReplaced(panelChanged);
+  }
+  if (wasPlaying)
+    StartPlayback();
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
+void TAnimationEditor::RestoreState(const EditorState& state) {
+  const bool wasPlaying = Playing();
+  StopPlayback();
+  state.document->Restore(*document_);
+  rows_ = state.rows;
+  documentTransparent_ = state.documentTransparent;
+  modified_ = !history_.IsClean();
+  DocumentReplaced(true);
+  if (wasPlaying)
+    StartPlayback();
+}
+
+void TAnimationEditor::Undo() {
+  if (history_.CanUndo())
+    RestoreState(history_.Undo());
+}
+
+void TAnimationEditor::Redo() {
+  if (history_.CanRedo())
+    RestoreState(history_.Redo());
+}
+
+void TAnimationEditor::DocumentReplaced(bool showPanel) {
+  RefreshRowTexts();
+  emit rowsChanged();
+  if (showPanel) {
+    transparencyFlag_ = true;
+    SetTransparencyControl(documentTransparent_);
+    transparencyFlag_ = false;
+    ShowLoopCount();
+    ShowSelectedFrame();
+    emit controlsChanged();
+  } else if (const int first = FirstSelected(); first >= 0) {
+    RenderStill(first);
+  }
+  RefreshPreviewWindow();
+  UpdateCommandStates();
+  emit previewChanged();
+}
+
 // Frame rows and properties --------------------------------------------------
 
 void TAnimationEditor::RebuildFrameRows() {
-  ClearFrameRows();
+  rows_.assign(std::size_t(document_->Frames().Count()), TFrameRow{});
   const QString source = QFileInfo(fileName_).fileName();
-  for (int i = 0; i < document_->Frames().Count(); ++i) {
-    TFrameRow row;
-    row.caption = RowCaption(i + 1, source);
-    row.sizeText = QString::fromStdString(FrameSizeText(document_->Frames()[i]));
-    rows_.push_back(row);
-  }
+  for (TFrameRow& row : rows_)
+    row.source = source;
+  RefreshRowTexts();
   emit rowsChanged();
 }
 
-void TAnimationEditor::ClearFrameRows() {
-  rows_.clear();
-  emit rowsChanged();
+void TAnimationEditor::RefreshRowTexts() {
+  for (int i = 0; i < int(rows_.size()); ++i) {
+    TFrameRow& row = rows_[std::size_t(i)];
+    row.caption = row.source.isEmpty() ? QString("Frame %1").arg(i + 1)
+                                       : QString("Frame %1 - %2").arg(i + 1).arg(row.source);
+    row.sizeText = i < document_->Frames().Count() ? FrameSizeText(document_->Frames()[i]) : QString();
+  }
 }
 
 void TAnimationEditor::SelectRow(int row, bool selected) {
@@ -381,12 +437,30 @@ void TAnimationEditor::SelectRow(int row, bool selected) {
 
 void TAnimationEditor::lvFilesSelectItem(int row, bool selected) {
   Guarded([&] {
-    if (row < 0 || row >= int(rows_.size()) || rows_[std::size_t(row)].selected == selected)
+    if (row < 0 || row >= int(rows_.size()))
       return;
-    rows_[std::size_t(row)].selected = selected;
-    emit selectionChanged();
-    RowSelectionChanged(row, selected);
+    SelectRow(row, selected);
   });
+}
+
+void TAnimationEditor::ShowSelectedFrame() {
+  if (rows_.empty())
+    stillImage_ = QImage();
+  if (const int first = FirstSelected(); first >= 0)
+    RowSelectionChanged(first, true);
+}
+
+void TAnimationEditor::RenderStill(int row) {
+  TGIFSubImage& frame = document_->Frames()[row];
+  try {
+    // Asking for the mask may render the frame again: the bitmap comes after.
+    const Bitmap* mask = frame.HasTransparency() ? frame.TransparencyMask() : nullptr;
+    const Bitmap* bitmap = frame.RenderBitmap();
+    stillImage_ = !bitmap ? QImage() : mask ? ToQImage(*bitmap, *mask) : ToQImage(*bitmap);
+  } catch (const std::exception&) {
+    // A frame without any colour table has nothing to show.
+    stillImage_ = QImage();
+  }
 }
 
 void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
@@ -394,19 +468,11 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
   SetTransparencyControl(documentTransparent_);
   transparencyFlag_ = false;
   if (selected) {
-    StopPlayback(true);
-    previewCaption_ =
+    StopPlayback();
+    stillCaption_ =
         SelectedCount() < 2 ? QString("Preview - Frame %1").arg(row + 1) : QString("Preview - Multi-Select");
+    RenderStill(row);
     TGIFSubImage& frame = document_->Frames()[row];
-    try {
-      // Asking for the mask may render the frame again: the bitmap comes after.
-      const Bitmap* mask = frame.HasTransparency() ? frame.TransparencyMask() : nullptr;
-      const Bitmap* bitmap = frame.RenderBitmap();
-      stillImage_ = !bitmap ? QImage() : mask ? ToQImage(*bitmap, *mask) : ToQImage(*bitmap);
-    } catch (const std::exception&) {
-      // A frame without any colour table has nothing to show.
-      stillImage_ = QImage();
-    }
     bool hasControl = false;
     for (const auto& extension : frame.Extensions()) {
       auto* control = dynamic_cast<TGIFGraphicControlExtension*>(extension.get());
@@ -445,7 +511,7 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
 }
 
 void TAnimationEditor::lvFilesMouseDown() {
-  allowed_[cmdRemoveFrame] = rows_.size() > 1 && SelectedCount() > 0;
+  removeAllowedByPress_ = rows_.size() > 1 && SelectedCount() > 0;
   emit commandStatesChanged();
 }
 
@@ -475,17 +541,20 @@ void TAnimationEditor::SetTransparencyControl(bool checked) {
   TransparencyChanged();
 }
 
-void TAnimationEditor::EditSelectedFrames(const std::function<void(TGIFSubImage&)>& edit) {
+void TAnimationEditor::ShowLoopCount() {
+  const int loopCount = GetLoopCount(*document_);
+  controls_.loopForever = loopCount == 0;
+  if (loopCount != 0)
+    controls_.playTimes = loopCount;
+}
+
+void TAnimationEditor::EditSelectedFrames(const QString& label, const std::function<void(TGIFSubImage&)>& edit) {
   Guarded([&] {
-    const bool wasPlaying = playing_;
-    StopPlayback(true);
-    modified_ = true;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-      if (rows_[i].selected)
-        edit(document_->Frames()[int(i)]);
-    RefreshPreviewWindow();
-    if (wasPlaying)
-      StartPlayback();
+    Edit(label, [&] {
+      for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].selected)
+          edit(document_->Frames()[int(i)]);
+    });
   });
 }
 
@@ -494,14 +563,14 @@ void TAnimationEditor::spinDelayChange(double seconds) {
   if (delayFlag_)
     return;
   const int hundredths = int(std::floor(controls_.delaySeconds * 100 + kHundredthsTolerance));
-  EditSelectedFrames([hundredths](TGIFSubImage& frame) { SetFrameDelay(frame, hundredths); });
+  EditSelectedFrames("Change Delay", [hundredths](TGIFSubImage& frame) { SetFrameDelay(frame, hundredths); });
 }
 
 void TAnimationEditor::cboDisposalChange(int index) {
   controls_.disposalIndex = index;
   if (disposalFlag_)
     return;
-  EditSelectedFrames([index](TGIFSubImage& frame) {
+  EditSelectedFrames("Change Disposal", [index](TGIFSubImage& frame) {
     if (index >= 0 && index < kDisposalItemCount)
       SetFrameDisposal(frame, index);
   });
@@ -518,17 +587,9 @@ void TAnimationEditor::spinPlayTimesChange(int times) {
 }
 
 void TAnimationEditor::LoopChanged() {
-  const bool wasPlaying = playing_;
-  StopPlayback(true);
-  const int before = GetLoopCount(*document_);
-  SetLoopCount(*document_, controls_.loopForever ? 0 : controls_.playTimes);
   // The count is saved with the file: a change must not be lost on closing.
-  if (GetLoopCount(*document_) != before)
-    modified_ = true;
+  Edit("Loop Count", [&] { SetLoopCount(*document_, controls_.loopForever ? 0 : controls_.playTimes); });
   emit controlsChanged();
-  RefreshPreviewWindow();
-  if (wasPlaying)
-    StartPlayback();
 }
 
 void TAnimationEditor::chkAnimationTransClick(bool checked) {
@@ -539,27 +600,23 @@ void TAnimationEditor::chkAnimationTransClick(bool checked) {
 }
 
 void TAnimationEditor::TransparencyChanged() {
-  const bool wasPlaying = playing_;
-  StopPlayback(true);
   emit controlsChanged();
   if (transparencyFlag_ || !hasContent_)
     return;
   const bool checked = controls_.imageTransparency;
-  for (const auto& frame : document_->Frames()) {
-    try {
-      if (!frame->ControlBlock())
-        SetFrameDelay(*frame, kDefaultDelay);
-      frame->ControlBlock()->SetTransparent(checked);
-      frame->ControlBlock()->SetDisposal(dcBackground);
-      modified_ = true;
-    } catch (const std::exception&) {
-      // One frame the model refuses does not keep the others unchanged.
+  Edit("Transparency", [&] {
+    for (const auto& frame : document_->Frames()) {
+      try {
+        if (!frame->ControlBlock())
+          SetFrameDelay(*frame, kDefaultDelay);
+        frame->ControlBlock()->SetTransparent(checked);
+        frame->ControlBlock()->SetDisposal(dcBackground);
+      } catch (const std::exception&) {
+        // One frame the model refuses does not keep the others unchanged.
+      }
     }
-  }
-  documentTransparent_ = checked;
-  RefreshPreviewWindow();
-  if (wasPlaying)
-    StartPlayback();
+    documentTransparent_ = checked;
+  });
 }
 
 void TAnimationEditor::RemoveFrames() {
@@ -571,19 +628,17 @@ void TAnimationEditor::RemoveFrames() {
     return;
   }
   const int next = std::max(FirstSelected() - 1, 0);
-  for (int i = int(rows_.size()) - 1; i >= 0; --i) {
-    if (!rows_[std::size_t(i)].selected)
-      continue;
-    document_->Frames().Delete(i);
-    rows_.erase(rows_.begin() + i);
-  }
-  modified_ = true;
-  for (int i = 0; i < int(rows_.size()); ++i)
-    rows_[std::size_t(i)].caption = Renumbered(rows_[std::size_t(i)].caption, i + 1);
-  emit rowsChanged();
-  if (next < int(rows_.size()))
-    SelectRow(next, true);
-  UpdateCommandStates();
+  Edit("Remove Frames", [&] {
+    for (int i = int(rows_.size()) - 1; i >= 0; --i) {
+      if (!rows_[std::size_t(i)].selected)
+        continue;
+      document_->Frames().Delete(i);
+      rows_.erase(rows_.begin() + i);
+    }
+    if (next < int(rows_.size()))
+      rows_[std::size_t(next)].selected = true;
+  });
+  emit selectionChanged();
 }
 
 void TAnimationEditor::MoveFrame(bool up) {
@@ -591,18 +646,11 @@ void TAnimationEditor::MoveFrame(bool up) {
   const int t = up ? s - 1 : s + 1;
   if (s < 0 || t < 0 || t >= int(rows_.size()))
     return;
-  SwapFrames(s, t, *document_);
-  TFrameRow& from = rows_[std::size_t(s)];
-  TFrameRow& to = rows_[std::size_t(t)];
-  std::swap(from.caption, to.caption);
-  from.caption = Renumbered(from.caption, s + 1);
-  to.caption = Renumbered(to.caption, t + 1);
-  std::swap(from.ownTransparency, to.ownTransparency);
-  std::swap(from.sizeText, to.sizeText);
-  emit rowsChanged();
-  SelectRow(s, false);
-  SelectRow(t, true);
-  modified_ = true;
+  Edit("Move Frame", [&] {
+    SwapFrames(s, t, *document_);
+    std::swap(rows_[std::size_t(s)], rows_[std::size_t(t)]);
+  });
+  emit selectionChanged();
 }
 
 void TAnimationEditor::SelectAllFrames() {
@@ -612,97 +660,29 @@ void TAnimationEditor::SelectAllFrames() {
 
 // Preview and playback ---------------------------------------------------------
 
-void TAnimationEditor::StartPlayback() {
-  ++playbackGeneration_;
-  playbackVisible_ = true;
-  playing_ = true;
-  playbackPicture_.Clear();
-  playbackPicture_.AssignCopy(*document_);
-  if (TGIFImage* copy = playbackPicture_.Graphic()) {
-    NormaliseAnimation(*copy, true, BackgroundForPlayback());
-    copy->StopPlaying();
-    copy->SetPlayOptions(kPreviewPlayOptions);
-    copy->OnFramePaint = [this](TGIFPainter& painter) { FramePainted(painter); };
-    copy->OnPlayEnd = [this](TGIFPainter& painter) { FramePainted(painter); };
-  }
-  UpdateCommandStates();
-  emit previewChanged();
-}
+void TAnimationEditor::StartPlayback() { playback_.Start(*document_, BackgroundForPlayback()); }
 
-void TAnimationEditor::StopPlayback(bool stopPainter) {
-  playbackVisible_ = false;
-  playing_ = false;
-  if (stopPainter && playbackPicture_.Graphic()) {
-    playbackPicture_.Graphic()->StopPlaying();
-    playbackPicture_.Clear();
-  }
-  if (const int first = FirstSelected(); first >= 0)
-    previewCaption_ = QString("Preview - Frame %1").arg(first + 1);
+void TAnimationEditor::StopPlayback() { playback_.Stop(true); }
+
+void TAnimationEditor::PlaybackChanged() {
+  if (!Playing())
+    if (const int first = FirstSelected(); first >= 0)
+      stillCaption_ = QString("Preview - Frame %1").arg(first + 1);
   UpdateCommandStates();
   emit previewChanged();
 }
 
 void TAnimationEditor::GotoFirstFrame() {
-  StopPlayback(true);
+  StopPlayback();
   if (!rows_.empty())
     SelectRow(0, true);
 }
 
-void TAnimationEditor::FramePainted(TGIFPainter& painter) {
-  if (painter.CurrentFrame() < 0) {
-    StopPlayback(false);
-    return;
-  }
-  if (playbackVisible_ && painter.Image()) {
-    previewCaption_ =
-        QString("Playing Frame %1 of %2").arg(painter.CurrentFrame() + 1).arg(painter.Image()->Frames().Count());
-    emit previewChanged();
-  }
-}
+void TAnimationEditor::TogglePreviewWindow() { playback_.ToggleWindow(*document_); }
 
-void TAnimationEditor::PlayEnded(TGIFPainter&) {
-  // Called from the painter's calls, which may run inside drawing the very
-  // copy a stop frees: stop once they have returned, unless playback has
-  // started again since.
-  QMetaObject::invokeMethod(
-      this,
-      [this, generation = playbackGeneration_] {
-        if (generation == playbackGeneration_)
-          StopPlayback(true);
-      },
-      Qt::QueuedConnection);
-}
+void TAnimationEditor::RefreshPreviewWindow() { playback_.RefreshWindow(*document_); }
 
-void TAnimationEditor::TogglePreviewWindow() {
-  if (previewWindowState_ == TPreviewWindowState::Absent) {
-    previewWindowState_ = TPreviewWindowState::Shown;
-  } else {
-    previewWindowState_ =
-        previewWindowState_ == TPreviewWindowState::Shown ? TPreviewWindowState::Hidden : TPreviewWindowState::Shown;
-    if (previewWindowState_ == TPreviewWindowState::Hidden)
-      previewWindowPicture_.Clear();
-  }
-  previewWindowPicture_.AssignCopy(*document_);
-  emit previewWindowChanged();
-}
-
-void TAnimationEditor::RefreshPreviewWindow() {
-  if (previewWindowState_ == TPreviewWindowState::Absent)
-    return;
-  try {
-    previewWindowPicture_.Clear();
-    previewWindowPicture_.AssignCopy(*document_);
-  } catch (const std::exception&) {
-    // The floating window shows what it can; editing goes on.
-  }
-  emit previewWindowChanged();
-}
-
-void TAnimationEditor::PreviewWindowClosed() {
-  previewWindowPicture_.Clear();
-  previewWindowState_ = TPreviewWindowState::Absent;
-  emit previewWindowChanged();
-}
+void TAnimationEditor::PreviewWindowClosed() { playback_.WindowClosed(); }
 
 // Window events ------------------------------------------------------------------
 
@@ -736,7 +716,7 @@ bool TAnimationEditor::CloseQuery() {
 }
 
 void TAnimationEditor::Closing() {
-  StopPlayback(true);
+  StopPlayback();
   PreviewWindowClosed();
   stillImage_ = QImage();
   emit previewChanged();

@@ -13,14 +13,17 @@
 #include <optional>
 #include <vector>
 
+#include "command_table.h"
 #include "common/color_value.h"
+#include "edit_history.h"
 #include "gif/gif_types.h"
-#include "gif_picture.h"
+#include "preview_playback.h"
 
 namespace avuz {
 
+class DocumentSnapshot;
 class TGIFImage;
-class TGIFPainter;
+class TGIFSubImage;
 class UserInterface;
 
 // One row of the frames list; row i always stands for frame i.
@@ -29,6 +32,8 @@ struct TFrameRow {
   QString caption;
   // "120 x 80"
   QString sizeText;
+  // The file the frame came from, "walk.gif".
+  QString source;
   // 1 when the frame was given a transparent colour of its own.
   std::uint8_t ownTransparency = 0;
   bool selected = false;
@@ -47,15 +52,13 @@ struct TPropertyControls {
   int transparentIndex = 0;
 };
 
-enum class TPreviewWindowState { Absent, Shown, Hidden };
-
 inline constexpr int kStatusPanelCount = 3;
 inline constexpr double kMaxDelaySeconds = 655.35;
 
-// The editor without its widgets: the document with its file name and
-// flags, the frame rows, the property values, the previews, and every
-// command and control handler. The main window wires widgets to it; the
-// tests drive it directly.
+// The editor without its widgets: the document with its file name, flags
+// and edit history, the frame rows, the property values, the previews, and
+// every command and control handler. The main window wires widgets to it;
+// the tests drive it directly.
 class TAnimationEditor : public QObject {
   Q_OBJECT
 
@@ -67,7 +70,7 @@ public:
   const QString& FileName() const { return fileName_; }
   bool Modified() const { return modified_; }
   bool HasContent() const { return hasContent_; }
-  bool Playing() const { return playing_; }
+  bool Playing() const { return playback_.Playing(); }
   QString Title() const;
   const QString& LastFolder() const { return lastFolder_; }
   const QString& PendingDropFile() const { return pendingDropFile_; }
@@ -82,8 +85,10 @@ public:
   // Whether the state allows the command, and whether it can run at all
   // (some commands have no implementation yet and stay disabled).
   bool CommandAllowed(int tag) const;
-  bool CommandAvailable(int tag) const;
+  bool CommandAvailable(int tag) const { return FindCommand(tag).Built(); }
   bool CommandEnabled(int tag) const { return CommandAvailable(tag) && CommandAllowed(tag); }
+  // The item's text: Undo and Redo name the step they take back or again.
+  QString CommandCaption(int tag) const;
   // The property panel and the preview page.
   bool PropertiesEnabled() const { return hasContent_; }
   // The delay and disposal labels and controls.
@@ -92,11 +97,11 @@ public:
   // The selected frame as a still picture, and the playback picture shown
   // instead while playing.
   const QImage& StillImage() const { return stillImage_; }
-  bool PlaybackVisible() const { return playbackVisible_; }
-  TGifPicture& PlaybackPicture() { return playbackPicture_; }
-  const QString& PreviewCaption() const { return previewCaption_; }
-  TPreviewWindowState PreviewWindowState() const { return previewWindowState_; }
-  TGifPicture& PreviewWindowPicture() { return previewWindowPicture_; }
+  bool PlaybackVisible() const { return playback_.Playing(); }
+  TGifPicture& PlaybackPicture() { return playback_.Picture(); }
+  QString PreviewCaption() const;
+  TPreviewWindowState PreviewWindowState() const { return playback_.WindowState(); }
+  TGifPicture& PreviewWindowPicture() { return playback_.WindowPicture(); }
 
   QString StatusText(int panel) const { return statusTexts_.at(std::size_t(panel)); }
   bool ProgressVisible() const { return progressVisible_; }
@@ -111,6 +116,32 @@ public:
   bool OpenAnimationFile(const QString& path);
   void SetStatusText(const QString& text, int panel);
   void ShowProgress(TProgressStage stage, int percent);
+
+  // The commands, as the command table runs them.
+  void NewAnimation();
+  void OpenAnimation();
+  bool SaveAnimation();
+  bool SaveAnimationAs();
+  void RequestClose() { emit closeRequested(); }
+  void RemoveFrames();
+  void MoveFrame(bool up);
+  void SelectAllFrames();
+  void Undo();
+  void Redo();
+  void TogglePreviewWindow();
+  void StartPlayback();
+  void StopPlayback();
+  void GotoFirstFrame();
+  void ShowHelp();
+  void ShowAbout();
+  void ShowSupport();
+
+  // The one way to change the document: stops playback, runs change (which
+  // may change the document, the rows and the transparency switch), and
+  // when anything changed marks the document modified, records the step as
+  // label for Undo, brings rows, panel and previews in step and plays again
+  // if it was playing.
+  void Edit(const QString& label, const std::function<void()>& change);
 
   // The user changed a control.
   void lvFilesSelectItem(int row, bool selected);
@@ -143,60 +174,63 @@ signals:
   void closeRequested();
 
 private:
-  void RunCommand(int tag);
+  // What Undo and Redo bring back.
+  struct EditorState {
+    std::shared_ptr<const DocumentSnapshot> document;
+    std::vector<TFrameRow> rows;
+    bool documentTransparent = false;
+  };
+
   // Runs a handler; what it throws is shown in the application's error box.
   void Guarded(const std::function<void()>& action);
   void ShowApplicationError(const QString& message);
   void InstallDocument(std::unique_ptr<TGIFImage> document);
   TColor BackgroundForPlayback() const;
+  EditorState CaptureState(const EditorState* previous) const;
+  void RestoreState(const EditorState& state);
+  // Rows, previews, commands and, with showPanel, the property panel show
+  // the document after it changed under them.
+  void DocumentReplaced(bool showPanel);
 
   bool ConfirmSaveChanges();
-  void NewAnimation();
   void ResetDocument();
-  void OpenAnimation();
-  bool SaveAnimation();
-  bool SaveAnimationAs();
   bool WriteAnimationFile(const QString& path);
   void UpdateTitle();
   void UpdateCommandStates();
+  CommandState CurrentCommandState() const;
 
   void RebuildFrameRows();
-  void ClearFrameRows();
+  // Captions and sizes follow the rows' places and frames.
+  void RefreshRowTexts();
   void SelectRow(int row, bool selected);
   void RowSelectionChanged(int row, bool selected);
-  void RemoveFrames();
-  void MoveFrame(bool up);
-  void SelectAllFrames();
+  // The panel shows the first selected frame again.
+  void ShowSelectedFrame();
+  // The still preview shows the frame as it is now.
+  void RenderStill(int row);
   void SetDelayControl(double seconds);
   void SetDisposalControl(int index);
   void SetTransparencyControl(bool checked);
+  void ShowLoopCount();
   void TransparencyChanged();
-  // Stops playback, applies edit to every selected frame, marks the
-  // document modified and plays again if it was playing.
-  void EditSelectedFrames(const std::function<void(TGIFSubImage&)>& edit);
+  // Applies edit to every selected frame as one undoable step.
+  void EditSelectedFrames(const QString& label, const std::function<void(TGIFSubImage&)>& edit);
   void LoopChanged();
 
-  void StartPlayback();
-  void StopPlayback(bool stopPainter);
-  void GotoFirstFrame();
-  void TogglePreviewWindow();
+  void PlaybackChanged();
   void RefreshPreviewWindow();
-  void FramePainted(TGIFPainter& painter);
-  void PlayEnded(TGIFPainter& painter);
 
   UserInterface& ui_;
   std::unique_ptr<TGIFImage> document_;
   QString fileName_;
   bool modified_ = false;
   bool hasContent_ = false;
-  bool playing_ = false;
-  // Tells a stop queued by the end of a playback from a later playback.
-  int playbackGeneration_ = 0;
   QString lastFolder_;
   QString pendingDropFile_;
   std::vector<TFrameRow> rows_;
   TPropertyControls controls_;
   bool documentTransparent_ = false;
+  EditHistory<EditorState> history_;
 
   // Raised while the program itself sets these controls, so that their
   // change handlers do nothing.
@@ -205,14 +239,11 @@ private:
   bool transparencyFlag_ = false;
 
   // A mouse press in the frames list decides Remove until the next refresh.
-  std::map<int, bool> allowed_;
+  std::optional<bool> removeAllowedByPress_;
 
   QImage stillImage_;
-  bool playbackVisible_ = false;
-  QString previewCaption_;
-  TGifPicture playbackPicture_;
-  TPreviewWindowState previewWindowState_ = TPreviewWindowState::Absent;
-  TGifPicture previewWindowPicture_;
+  QString stillCaption_;
+  PreviewPlayback playback_;
 
   std::array<QString, kStatusPanelCount> statusTexts_;
   bool progressVisible_ = false;

@@ -6,7 +6,7 @@
 
 #include "busy_cursor.h"
 #include "common/gif_exception.h"
-#include "frame_routines.h"
+#include "gif/animation_edits.h"
 #include "gif/gif_image.h"
 #include "user_interface.h"
 

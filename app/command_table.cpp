@@ -3,35 +3,75 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "animation_editor.h"
+
 namespace avuz {
 
+namespace {
+
+using S = CommandState;
+using E = TAnimationEditor;
+constexpr auto none = QStyle::SP_CustomBase;
+
+} // namespace
+
 const std::vector<CommandInfo>& CommandTable() {
+  // clang-format off
   static const std::vector<CommandInfo> table = {
-      {cmdNew, "&New", "Ctrl+N", "document-new", true},
-      {cmdOpen, "&Open...", "Ctrl+O", "document-open", true},
-      {cmdExit, "E&xit", "", "application-exit", true},
-      {cmdSave, "&Save", "Ctrl+S", "document-save", true},
-      {cmdSaveAs, "Save &As...", "", "document-save-as", true},
-      {cmdSaveAsFlash, "Save As Macromedia Flash (*.swf)", "", "", true},
-      {cmdImportAvi, "&Import AVI...", "", "", true},
-      {cmdSaveFrames, "Save& Individual Frames...", "", "", false},
-      {cmdInsertFrame, "&Insert Frame...", "Ctrl+I", "list-add", true},
-      {cmdRemoveFrame, "&Remove Frame", "Del", "list-remove", true},
-      {cmdSelectAll, "Select &All Frames", "Ctrl+A", "edit-select-all", true},
-      {cmdMoveUp, "Move Frame &Up", "Ctrl+U", "go-up", true},
-      {cmdMoveDown, "Move Frame Down", "Ctrl+D", "go-down", true},
-      {cmdTogglePreview, "&Toggle Preview Window", "", "view-preview", true},
-      {cmdPlay, "&Play Animation", "Ctrl+P", "media-playback-start", true},
-      {cmdPause, "&Pause Animation", "Ctrl+X", "media-playback-pause", true},
-      {cmdFirstFrame, "Goto &First Frame", "", "media-skip-backward", true},
-      {cmdPaletteDefaults, "&Palette Defaults...", "", "", true},
-      {cmdFrameSizeDefaults, "&Frame Size Defaults...", "", "", true},
-      {cmdHtmlCode, "Get HTML Code...", "", "", true},
-      {cmdOptimize, "Optimize my Animation...", "", "", true},
-      {cmdHelpContents, "Help Contents...", "F1", "help-contents", true},
-      {cmdAbout, "&About...", "", "help-about", true},
-      {cmdSupport, "&Support...", "", "help-browser", true},
+      {cmdNew, "&New", "Ctrl+N", "document-new", QStyle::SP_FileIcon, true,
+       nullptr, [](E& e) { e.NewAnimation(); }},
+      {cmdOpen, "&Open...", "Ctrl+O", "document-open", QStyle::SP_DialogOpenButton, true,
+       nullptr, [](E& e) { e.OpenAnimation(); }},
+      {cmdExit, "E&xit", "", "application-exit", QStyle::SP_DialogCloseButton, true,
+       nullptr, [](E& e) { e.RequestClose(); }},
+      {cmdSave, "&Save", "Ctrl+S", "document-save", QStyle::SP_DialogSaveButton, true,
+       [](const S& s) { return s.hasContent; }, [](E& e) { e.SaveAnimation(); }},
+      {cmdSaveAs, "Save &As...", "", "document-save-as", QStyle::SP_DialogSaveButton, true,
+       [](const S& s) { return s.hasContent; }, [](E& e) { e.SaveAnimationAs(); }},
+      {cmdSaveAsFlash, "Save As Macromedia Flash (*.swf)", "", "", none, true,
+       [](const S& s) { return s.hasContent; }, nullptr},
+      {cmdImportAvi, "&Import AVI...", "", "", none, true,
+       nullptr, nullptr},
+      {cmdSaveFrames, "Save& Individual Frames...", "", "", none, false,
+       [](const S& s) { return s.hasContent; }, nullptr},
+      {cmdInsertFrame, "&Insert Frame...", "Ctrl+I", "list-add", QStyle::SP_FileDialogNewFolder, true,
+       [](const S& s) { return s.rows == 0 || s.selected > 0; }, nullptr},
+      {cmdRemoveFrame, "&Remove Frame", "Del", "list-remove", QStyle::SP_TrashIcon, true,
+       [](const S& s) { return s.selected > 0; }, [](E& e) { e.RemoveFrames(); }},
+      {cmdSelectAll, "Select &All Frames", "Ctrl+A", "edit-select-all", none, true,
+       nullptr, [](E& e) { e.SelectAllFrames(); }},
+      {cmdMoveUp, "Move Frame &Up", "Ctrl+U", "go-up", QStyle::SP_ArrowUp, true,
+       [](const S& s) { return s.selected == 1 && !s.firstSelected; }, [](E& e) { e.MoveFrame(true); }},
+      {cmdMoveDown, "Move Frame Down", "Ctrl+D", "go-down", QStyle::SP_ArrowDown, true,
+       [](const S& s) { return s.selected == 1 && !s.lastSelected; }, [](E& e) { e.MoveFrame(false); }},
+      {cmdUndo, "&Undo", "Ctrl+Z", "edit-undo", QStyle::SP_ArrowBack, true,
+       [](const S& s) { return s.canUndo; }, [](E& e) { e.Undo(); }},
+      {cmdRedo, "&Redo", "Ctrl+Shift+Z; Ctrl+Y", "edit-redo", QStyle::SP_ArrowForward, true,
+       [](const S& s) { return s.canRedo; }, [](E& e) { e.Redo(); }},
+      {cmdTogglePreview, "&Toggle Preview Window", "", "view-preview", QStyle::SP_TitleBarNormalButton, true,
+       nullptr, [](E& e) { e.TogglePreviewWindow(); }},
+      {cmdPlay, "&Play Animation", "Ctrl+P", "media-playback-start", QStyle::SP_MediaPlay, true,
+       [](const S& s) { return !s.playing && s.hasContent && s.rows > 1; }, [](E& e) { e.StartPlayback(); }},
+      {cmdPause, "&Pause Animation", "Ctrl+X", "media-playback-pause", QStyle::SP_MediaPause, true,
+       [](const S& s) { return s.playing && s.hasContent; }, [](E& e) { e.StopPlayback(); }},
+      {cmdFirstFrame, "Goto &First Frame", "", "media-skip-backward", QStyle::SP_MediaSkipBackward, true,
+       [](const S& s) { return s.playing && s.hasContent; }, [](E& e) { e.GotoFirstFrame(); }},
+      {cmdPaletteDefaults, "&Palette Defaults...", "", "", none, true,
+       nullptr, nullptr},
+      {cmdFrameSizeDefaults, "&Frame Size Defaults...", "", "", none, true,
+       nullptr, nullptr},
+      {cmdHtmlCode, "Get HTML Code...", "", "", none, true,
+       [](const S& s) { return s.hasContent && s.selected > 0; }, nullptr},
+      {cmdOptimize, "Optimize my Animation...", "", "", none, true,
+       [](const S& s) { return s.hasContent && s.selected > 0; }, nullptr},
+      {cmdHelpContents, "Help Contents...", "F1", "help-contents", QStyle::SP_DialogHelpButton, true,
+       nullptr, [](E& e) { e.ShowHelp(); }},
+      {cmdAbout, "&About...", "", "help-about", QStyle::SP_MessageBoxInformation, true,
+       nullptr, [](E& e) { e.ShowAbout(); }},
+      {cmdSupport, "&Support...", "", "help-browser", none, true,
+       nullptr, [](E& e) { e.ShowSupport(); }},
   };
+  // clang-format on
   return table;
 }
 
@@ -41,6 +81,10 @@ const CommandInfo& FindCommand(int tag) {
   if (it == table.end())
     throw std::out_of_range("Unknown command tag " + std::to_string(tag));
   return *it;
+}
+
+QList<QKeySequence> CommandShortcuts(const CommandInfo& command) {
+  return *command.shortcut ? QKeySequence::listFromString(command.shortcut) : QList<QKeySequence>();
 }
 
 QString CommandHint(const QString& caption) {
@@ -54,7 +98,7 @@ QString CommandHint(const QString& caption) {
 const std::vector<MenuLayout>& MainMenuLayout() {
   static const std::vector<MenuLayout> menus = {
       {"&File", {cmdNew, 0, cmdOpen, 0, cmdSave, cmdSaveAs, 0, cmdSaveAsFlash, cmdSaveFrames, 0, cmdImportAvi, 0, cmdExit}},
-      {"&Edit", {cmdSelectAll, 0, cmdInsertFrame, cmdRemoveFrame, 0, cmdMoveUp, cmdMoveDown}},
+      {"&Edit", {cmdUndo, cmdRedo, 0, cmdSelectAll, 0, cmdInsertFrame, cmdRemoveFrame, 0, cmdMoveUp, cmdMoveDown}},
       {"&View", {cmdPlay, cmdPause, cmdFirstFrame}},
       {"&Tools", {cmdPaletteDefaults, cmdFrameSizeDefaults, 0, cmdHtmlCode, 0, cmdOptimize}},
       {"&Help", {cmdHelpContents, cmdSupport, 0, cmdAbout}},
@@ -63,9 +107,9 @@ const std::vector<MenuLayout>& MainMenuLayout() {
 }
 
 const std::vector<int>& ToolbarLayout() {
-  static const std::vector<int> tags = {cmdNew,    0, cmdOpen,          0, cmdSave, 0,       cmdInsertFrame, cmdRemoveFrame,
-                                        0,         cmdMoveUp, cmdMoveDown, 0, cmdTogglePreview, 0, cmdPlay, cmdPause,
-                                        cmdFirstFrame};
+  static const std::vector<int> tags = {cmdNew,        0,           cmdOpen,          0, cmdSave, 0,       cmdUndo,
+                                        cmdRedo,       0,           cmdInsertFrame, cmdRemoveFrame, 0, cmdMoveUp,
+                                        cmdMoveDown,   0,           cmdTogglePreview, 0, cmdPlay, cmdPause, cmdFirstFrame};
   return tags;
 }
 

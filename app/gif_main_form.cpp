@@ -31,7 +31,7 @@
 
 #include "command_table.h"
 #include "form_position.h"
-#include "frame_routines.h"
+#include "gif/animation_edits.h"
 #include "frames_list.h"
 #include "gif_preview_form.h"
 #include "gif_view.h"
@@ -42,28 +42,6 @@ namespace {
 
 constexpr int kPanelWidths[kStatusPanelCount] = {20, 225, 50};
 constexpr int kStatusBarHeight = 19;
-
-// What the style draws when the desktop's icon theme has no such icon.
-QStyle::StandardPixmap FallbackIcon(int tag) {
-  switch (tag) {
-  case cmdNew: return QStyle::SP_FileIcon;
-  case cmdOpen: return QStyle::SP_DialogOpenButton;
-  case cmdSave: return QStyle::SP_DialogSaveButton;
-  case cmdSaveAs: return QStyle::SP_DialogSaveButton;
-  case cmdExit: return QStyle::SP_DialogCloseButton;
-  case cmdInsertFrame: return QStyle::SP_FileDialogNewFolder;
-  case cmdRemoveFrame: return QStyle::SP_TrashIcon;
-  case cmdMoveUp: return QStyle::SP_ArrowUp;
-  case cmdMoveDown: return QStyle::SP_ArrowDown;
-  case cmdTogglePreview: return QStyle::SP_TitleBarNormalButton;
-  case cmdPlay: return QStyle::SP_MediaPlay;
-  case cmdPause: return QStyle::SP_MediaPause;
-  case cmdFirstFrame: return QStyle::SP_MediaSkipBackward;
-  case cmdHelpContents: return QStyle::SP_DialogHelpButton;
-  case cmdAbout: return QStyle::SP_MessageBoxInformation;
-  default: return QStyle::SP_CustomBase;
-  }
-}
 
 QColor ToQColor(TColor color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
 
@@ -118,13 +96,11 @@ void TfrmGifMain::CreateActions() {
     const QString hint = CommandHint(command.caption);
     action->setToolTip(hint);
     action->setStatusTip(hint);
-    if (*command.shortcut)
-      action->setShortcut(QKeySequence(command.shortcut));
-    const QStyle::StandardPixmap fallback = FallbackIcon(command.tag);
+    action->setShortcuts(CommandShortcuts(command));
     if (*command.icon)
-      action->setIcon(QIcon::fromTheme(command.icon, fallback == QStyle::SP_CustomBase
+      action->setIcon(QIcon::fromTheme(command.icon, command.fallbackIcon == QStyle::SP_CustomBase
                                                          ? QIcon()
-                                                         : style()->standardIcon(fallback)));
+                                                         : style()->standardIcon(command.fallbackIcon)));
     action->setVisible(command.visible);
     connect(action, &QAction::triggered, this, [this, tag = command.tag] { editor_.DispatchCommand(tag); });
     actions_[command.tag] = action;
@@ -369,8 +345,14 @@ void TfrmGifMain::SyncControls() {
 }
 
 void TfrmGifMain::SyncCommandStates() {
-  for (const auto& [tag, action] : actions_)
+  for (const auto& [tag, action] : actions_) {
     action->setEnabled(editor_.CommandEnabled(tag));
+    if (tag == cmdUndo || tag == cmdRedo) {
+      action->setText(editor_.CommandCaption(tag));
+      action->setToolTip(CommandHint(action->text()));
+      action->setStatusTip(action->toolTip());
+    }
+  }
   btnSave_->setEnabled(editor_.CommandEnabled(cmdSave) || editor_.CommandEnabled(cmdSaveAs));
   pnlProperties_->setEnabled(editor_.PropertiesEnabled());
   pcPreview_->setEnabled(editor_.PropertiesEnabled());

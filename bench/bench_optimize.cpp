@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "color/optimize_for_size.h"
+#include "optimize/optimize_for_size.h"
 #include "common/stream.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"

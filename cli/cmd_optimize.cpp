@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "cli_options.h"
-#include "color/animation_optimizer.h"
-#include "color/color_map_optimizer.h"
-#include "color/optimize_for_size.h"
+#include "optimize/animation_optimizer.h"
+#include "optimize/color_map_optimizer.h"
+#include "optimize/optimize_for_size.h"
 #include "commands.h"
 #include "common/stream.h"
 #include "gif/gif_image.h"

@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "color/animation_optimizer.h"
-#include "color/color_map_optimizer.h"
+#include "optimize/animation_optimizer.h"
+#include "optimize/color_map_optimizer.h"
 #include "common/gif_exception.h"
 #include "common/stream.h"
 #include "gif/gif_image.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
@@ -232,9 +233,9 @@ void TGIFGlobalColorMap::CountUsage(std::vector<std::uint32_t>& histogram) const
   if (!image)
     return;
   for (const auto& frame : image->Frames()) {
-    if (&frame->EffectiveMap() != this || !frame->Indices())
+    if (&frame->EffectiveMap() != this || frame->IndicesSize() == 0)
       continue;
-    const std::uint8_t* pixel = frame->Indices();
+    const std::uint8_t* pixel = std::as_const(*frame).Indices();
     for (std::size_t i = 0, n = frame->IndicesSize(); i < n; ++i)
       if (pixel[i] < histogram.size())
         ++histogram[pixel[i]];
@@ -262,7 +263,7 @@ void TGIFGlobalColorMap::ContentsChanged() {
 }
 
 void TGIFLocalColorMap::CountUsage(std::vector<std::uint32_t>& histogram) const {
-  const std::uint8_t* pixel = frame_.Indices();
+  const std::uint8_t* pixel = std::as_const(frame_).Indices();
   if (!pixel)
     return;
   for (std::size_t i = 0, n = frame_.IndicesSize(); i < n; ++i)

@@ -3,8 +3,9 @@
 #include <chrono>
 
 #include "common/main_thread_queue.h"
+#include "gif/animation_edits.h"
+#include "gif/frame_playback.h"
 #include "gif/gif_app_extensions.h"
-#include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/mul_div.h"
 
@@ -16,9 +17,6 @@ std::int64_t NowMilliseconds() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-// Codes 4 to 7 have no defined meaning: such frames stay, as browsers do.
-TDisposalCode KnownDisposal(int code) { return code <= dcPrevious ? TDisposalCode(code) : dcKeep; }
 
 } // namespace
 
@@ -101,13 +99,6 @@ void TGIFPainter::FirePlayEnd() {
     OnUiThread([this] { onPlayEnd_(*this); });
 }
 
-int TGIFPainter::DelayUnits(int frame) const {
-  const TGIFGraphicControlExtension* control = image_->Frames()[frame].ControlBlock();
-  if (!control || control->Delay() <= 1)
-    return ShortDelayUnits;
-  return control->Delay();
-}
-
 void TGIFPainter::Run() {
   try {
     bool restart = true;
@@ -162,17 +153,13 @@ void TGIFPainter::PlayOnce() {
       if (stop_)
         break;
 
-      disposal_ = dcKeep;
-      for (const auto& extension : frame.Extensions()) {
-        if (auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()); loop && !loopSeen) {
-          loopSeen = true;
-          // A count of n repeats the animation n times after the first pass.
-          loopsLeft = loop->RepeatCount() == 0 ? -1 : loop->RepeatCount() + 1;
-          restartFrame = currentFrame_;
-        } else if (auto* control = dynamic_cast<const TGIFGraphicControlExtension*>(extension.get())) {
-          disposal_ = KnownDisposal(control->Disposal());
-        }
+      if (const TGIFAppExtNSLoop* loop = loopSeen ? nullptr : LoopBlock(frame)) {
+        loopSeen = true;
+        // A count of n repeats the animation n times after the first pass.
+        loopsLeft = loop->RepeatCount() == 0 ? -1 : loop->RepeatCount() + 1;
+        restartFrame = currentFrame_;
       }
+      disposal_ = PlayedDisposal(frame);
       OnUiThread([this] {
         if (composition_)
           DrawComposite();
@@ -182,7 +169,7 @@ void TGIFPainter::PlayOnce() {
       previousDisposal_ = disposal_;
       if (stop_)
         break;
-      delay = DelayUnits(currentFrame_);
+      delay = ShownDelay(frame);
       if (OnFrameShown)
         OnFrameShown(*this, currentFrame_, MulDiv(delay * MillisecondsPerUnit, 100, speed_));
       ++currentFrame_;

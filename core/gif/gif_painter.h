@@ -26,9 +26,6 @@ class TGIFPainter {
 public:
   // A hundredth of a second, as a browser waits it.
   static constexpr int MillisecondsPerUnit = 10;
-  // Delays of 0 and 1 hundredths, and frames without a control block, are
-  // shown this long, as browsers do.
-  static constexpr int ShortDelayUnits = 10;
 
   TGIFPainter(const TGIFPainter&) = delete;
   TGIFPainter& operator=(const TGIFPainter&) = delete;
@@ -67,7 +64,6 @@ private:
   void DrawPlain();
   void DrawComposite();
   void Terminate();
-  int DelayUnits(int frame) const;
 
   TGIFImage* image_;
   TGIFPainter** slot_;

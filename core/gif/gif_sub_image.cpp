@@ -98,15 +98,19 @@ TGIFFileVersion TGIFSubImage::RequiredVersion() const {
   return localMap_.Sorted() || extensions_.Count() > 0 ? fv89a : fv87a;
 }
 
-void TGIFSubImage::AllocateIndices() {
-  indices_.clear();
-  indices_.shrink_to_fit();
-  indices_.resize(std::size_t(width_) * height_);
-}
+void TGIFSubImage::AllocateIndices() { indices_.Assign(std::size_t(width_) * height_, 0); }
 
 std::uint8_t* TGIFSubImage::RowAt(int y) {
   if (indices_.empty())
     AllocateIndices();
+  if (y < 0 || y >= height_)
+    throw GIFException("Invalid pixel coordinates");
+  if (indices_.empty())
+    throw GIFException("Image is empty");
+  return indices_.MutableData() + std::size_t(y) * width_;
+}
+
+const std::uint8_t* TGIFSubImage::RowAt(int y) const {
   if (y < 0 || y >= height_)
     throw GIFException("Invalid pixel coordinates");
   if (indices_.empty())
@@ -138,30 +142,60 @@ void TGIFSubImage::Assign(const TGIFSubImage* source) {
   Clear();
   if (!source || source->IsEmpty())
     return;
-  left_ = source->left_;
-  top_ = source->top_;
-  width_ = source->width_;
-  height_ = source->height_;
-  packed_ = source->packed_;
-  hasTransparency_ = source->hasTransparency_;
-  indices_ = source->indices_;
-  localMap_.Assign(source->localMap_);
-  if (source->extensions_.Count() > 0) {
+  AssignContent(*source);
+  if (source->bitmap_)
+    bitmap_ = std::make_unique<Bitmap>(*const_cast<TGIFSubImage*>(source)->RenderBitmap());
+}
+
+void TGIFSubImage::AssignContent(const TGIFSubImage& source) {
+  if (&source == this)
+    return;
+  Clear();
+  left_ = source.left_;
+  top_ = source.top_;
+  width_ = source.width_;
+  height_ = source.height_;
+  packed_ = source.packed_;
+  hasTransparency_ = source.hasTransparency_;
+  indices_ = source.indices_;
+  localMap_.Assign(source.localMap_);
+  if (source.extensions_.Count() > 0) {
     // Through the stream, so that the copies link up as read ones do.
     MemoryStream copy;
-    source->extensions_.SaveToStream(copy);
+    source.extensions_.SaveToStream(copy);
     copy.Seek(0);
     extensions_.LoadFromStream(copy, *this);
   }
-  if (source->bitmap_)
-    bitmap_ = std::make_unique<Bitmap>(*const_cast<TGIFSubImage*>(source)->RenderBitmap());
+}
+
+namespace {
+
+std::vector<std::uint8_t> ExtensionBytes(const TGIFExtensionList& extensions) {
+  MemoryStream bytes;
+  extensions.SaveToStream(bytes);
+  return bytes.Bytes();
+}
+
+bool SameTable(const TGIFColorMap& a, const TGIFColorMap& b) {
+  return a.Count() == b.Count() && a.Sorted() == b.Sorted() &&
+         std::equal(a.Data(), a.Data() + 3 * a.Count(), b.Data());
+}
+
+} // namespace
+
+bool TGIFSubImage::SameContent(const TGIFSubImage& other) const {
+  return left_ == other.left_ && top_ == other.top_ && width_ == other.width_ && height_ == other.height_ &&
+         packed_ == other.packed_ && hasTransparency_ == other.hasTransparency_ &&
+         (indices_.SharesWith(other.indices_) ||
+          (indices_.size() == other.indices_.size() &&
+           std::equal(indices_.data(), indices_.data() + indices_.size(), other.indices_.data()))) &&
+         SameTable(localMap_, other.localMap_) && ExtensionBytes(extensions_) == ExtensionBytes(other.extensions_);
 }
 
 void TGIFSubImage::Clear() {
   extensions_.Clear();
   localMap_.Reset();
-  indices_.clear();
-  indices_.shrink_to_fit();
+  indices_.Clear();
   width_ = height_ = 0;
   hasTransparency_ = false;
   controlBlock_ = nullptr;
@@ -244,9 +278,9 @@ void TGIFSubImage::ReadImageData(Stream& stream) {
     throw GIFException("Premature end of data");
 
   const bool transparent = hasTransparency_ && controlBlock_;
-  indices_.assign(pixels, transparent ? controlBlock_->TransparentIndex() : 0);
+  indices_.Assign(pixels, transparent ? controlBlock_->TransparentIndex() : 0);
   const std::uint64_t reached =
-      DecodeLzwPixels(stream, indices_.data(), width_, height_, Interlaced(),
+      DecodeLzwPixels(stream, indices_.MutableData(), width_, height_, Interlaced(),
                       [this](const std::string& message) { Diagnose(1, message); });
   unprovedLeft -= std::min(unprovedLeft, pixels - std::min(pixels, reached));
 }

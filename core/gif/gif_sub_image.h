@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/shared_bytes.h"
 #include "gif/gif_color_map.h"
 #include "gif/gif_extension.h"
 #include "gif/gif_item.h"
@@ -53,12 +54,16 @@ public:
   bool IsEmpty() const;
   TGIFFileVersion RequiredVersion() const override;
 
-  std::uint8_t* Indices() { return indices_.empty() ? nullptr : indices_.data(); }
+  // Writable pixels: a frame whose pixels a copy shares takes its own first.
+  std::uint8_t* Indices() { return indices_.empty() ? nullptr : indices_.MutableData(); }
   const std::uint8_t* Indices() const { return indices_.empty() ? nullptr : indices_.data(); }
   std::size_t IndicesSize() const { return indices_.size(); }
+  // The pixels are the very bytes of the other frame (a copy shares them).
+  bool SharesIndices(const TGIFSubImage& other) const { return indices_.SharesWith(other.indices_); }
   // Frees the pixels and allocates width × height zero bytes.
   void AllocateIndices();
   std::uint8_t* RowAt(int y);
+  const std::uint8_t* RowAt(int y) const;
   std::uint8_t PixelAt(int x, int y);
 
   TGIFLocalColorMap& LocalMap() { return localMap_; }
@@ -89,8 +94,12 @@ public:
   // the logical screen.
   void PaintFrame(TCanvas& canvas, const Rect& rect, bool transparent);
 
-  // A copy of another frame; null clears this one.
+  // A copy of another frame with its rendered picture; null clears this one.
   void Assign(const TGIFSubImage* source);
+  // A copy of what the other frame stores, without rendered pictures.
+  void AssignContent(const TGIFSubImage& source);
+  // Placement, flags, pixels, local table and extensions are the same.
+  bool SameContent(const TGIFSubImage& other) const;
   // The picture becomes the frame: indexed bitmaps index for index, others
   // reduced with the document's colour settings (source is switched to 24
   // bits per pixel then). A bitmap in transparent mode, an icon's mask and
@@ -124,7 +133,7 @@ private:
   std::uint16_t width_ = 0;
   std::uint16_t height_ = 0;
   std::uint8_t packed_ = 0;
-  std::vector<std::uint8_t> indices_;
+  SharedBytes indices_;
   TGIFLocalColorMap localMap_;
   TGIFExtensionList extensions_;
   bool hasTransparency_ = false;

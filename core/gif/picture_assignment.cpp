@@ -103,7 +103,7 @@ void TGIFSubImage::ImportPixels(Bitmap& picture) {
     if (Image() && y % 32 == 0)
       Image()->Progress(TProgressStage::psRunning, y * 100 / height_, kConverting);
     const std::uint8_t* source = reader.Row(y);
-    std::uint8_t* target = indices_.data() + std::size_t(y) * width_;
+    std::uint8_t* target = indices_.MutableData() + std::size_t(y) * width_;
     switch (format) {
     case PixelFormat::Bits8:
       std::copy_n(source, width_, target);
@@ -138,7 +138,7 @@ void TGIFSubImage::AddMask(const Bitmap& mask) {
   const int transparent = localMap_.Append(RGB(0, 0, 0));
   bool any = false;
   for (int y = 0; y < height_; ++y) {
-    std::uint8_t* row = indices_.data() + std::size_t(y) * width_;
+    std::uint8_t* row = indices_.MutableData() + std::size_t(y) * width_;
     for (int x = 0; x < width_; ++x) {
       if (MaskSet(mask, x, y)) {
         row[x] = std::uint8_t(transparent);

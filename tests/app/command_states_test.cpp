@@ -99,6 +99,8 @@ TEST(CommandTable, CaptionsShortcutsAndHints) {
       {cmdSelectAll, "Select &All Frames", "Ctrl+A", "Select All Frames"},
       {cmdMoveUp, "Move Frame &Up", "Ctrl+U", "Move Frame Up"},
       {cmdMoveDown, "Move Frame Down", "Ctrl+D", "Move Frame Down"},
+      {cmdUndo, "&Undo", "Ctrl+Z", "Undo"},
+      {cmdRedo, "&Redo", "Ctrl+Shift+Z; Ctrl+Y", "Redo"},
       {cmdTogglePreview, "&Toggle Preview Window", "", "Toggle Preview Window"},
       {cmdPlay, "&Play Animation", "Ctrl+P", "Play Animation"},
       {cmdPause, "&Pause Animation", "Ctrl+X", "Pause Animation"},

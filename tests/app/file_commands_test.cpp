@@ -6,7 +6,7 @@
 #include "animation_files.h"
 #include "app_fixtures.h"
 #include "command_table.h"
-#include "frame_routines.h"
+#include "gif/animation_edits.h"
 #include "gif/gif_graphic_control.h"
 #include "product_info.h"
 #include "program_folder.h"

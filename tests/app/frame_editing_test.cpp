@@ -2,7 +2,7 @@
 
 #include "app_fixtures.h"
 #include "command_table.h"
-#include "frame_routines.h"
+#include "gif/animation_edits.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 

@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, MenusToolbarAndPopupFollowTheCommandTable) {
   // tables the window is built from.
   const std::vector<std::pair<QString, std::vector<int>>> expectedMenus = {
       {"&File", {101, 0, 102, 0, 104, 105, 0, 106, 108, 0, 107, 0, 103}},
-      {"&Edit", {203, 0, 201, 202, 0, 204, 205}},
+      {"&Edit", {206, 207, 0, 203, 0, 201, 202, 0, 204, 205}},
       {"&View", {302, 303, 304}},
       {"&Tools", {401, 402, 0, 403, 0, 404}},
       {"&Help", {501, 504, 0, 502}},
@@ -117,12 +117,12 @@ TEST_F(MainWindowTest, MenusToolbarAndPopupFollowTheCommandTable) {
       toolbarTags.push_back(action->data().toInt());
   }
   // 104 stands for the Save drop-down.
-  EXPECT_EQ(toolbarTags, (std::vector<int>{101, 0, 102, 0, 104, 0, 201, 202, 0, 204, 205, 0, 301, 0, 302, 303, 304}));
+  EXPECT_EQ(toolbarTags, (std::vector<int>{101, 0, 102, 0, 104, 0, 206, 207, 0, 201, 202, 0, 204, 205, 0, 301, 0, 302, 303, 304}));
 
   for (const CommandInfo& command : CommandTable()) {
     QAction* action = window->Action(command.tag);
     EXPECT_EQ(action->text(), command.caption);
-    EXPECT_EQ(action->shortcut(), QKeySequence(command.shortcut)) << command.tag;
+    EXPECT_EQ(action->shortcuts(), CommandShortcuts(command)) << command.tag;
     EXPECT_EQ(action->statusTip(), CommandHint(command.caption));
     EXPECT_EQ(action->toolTip(), CommandHint(command.caption));
     EXPECT_EQ(action->isVisible(), command.tag != cmdSaveFrames);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "color/color_map_optimizer.h"
+#include "optimize/color_map_optimizer.h"
 #include "gif/gif_graphic_control.h"
 #include "support/gif_fixtures.h"
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "color/optimize_for_size.h"
+#include "optimize/optimize_for_size.h"
 #include "common/stream.h"
 #include "support/gif_fixtures.h"
 #include "support/optimize_animations.h"

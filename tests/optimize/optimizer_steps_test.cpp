@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "color/animation_optimizer.h"
-#include "color/color_map_optimizer.h"
-#include "color/frame_merge.h"
-#include "color/opaque_crop.h"
+#include "optimize/animation_optimizer.h"
+#include "optimize/color_map_optimizer.h"
+#include "optimize/frame_merge.h"
+#include "optimize/opaque_crop.h"
 #include "common/gif_exception.h"
 #include "common/stream.h"
 #include "gif/gif_app_extensions.h"

@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "color/animation_optimizer.h"
-#include "color/color_map_optimizer.h"
-#include "color/frame_playback.h"
+#include "optimize/animation_optimizer.h"
+#include "optimize/color_map_optimizer.h"
+#include "gif/frame_playback.h"
 #include "common/stream.h"
 #include "support/gif_fixtures.h"
 #include "support/optimize_animations.h"

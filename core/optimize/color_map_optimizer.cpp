@@ -1,12 +1,12 @@
-#include "color/color_map_optimizer.h"
+#include "optimize/color_map_optimizer.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 
-#include "color/frame_playback.h"
-#include "color/painter_hold.h"
+#include "gif/frame_playback.h"
+#include "gif/painter_hold.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 

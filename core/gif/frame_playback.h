@@ -23,6 +23,9 @@ inline bool KeepsPicture(TDisposalCode disposal) { return disposal != dcBackgrou
 // Sets the transparency flag, and the index when given, in every control
 // block of the frame: a reader takes the flag from any of them.
 void SetPlayedTransparency(TGIFSubImage& frame, bool transparent, std::optional<int> index = std::nullopt);
+// Delays of 0 and 1 hundredths, and frames without a control block, are
+// shown this long, as browsers do.
+inline constexpr int ShortDelayUnits = 10;
 // Hundredths of a second the painter shows the frame.
 int ShownDelay(const TGIFSubImage& frame);
 // The frame's transparent index, or -1 when it is not transparent.

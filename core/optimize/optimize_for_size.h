@@ -1,6 +1,6 @@
 #pragma once
 
-#include "color/animation_optimizer.h"
+#include "optimize/animation_optimizer.h"
 
 namespace avuz {
 

@@ -1,17 +1,18 @@
-#include "color/opaque_crop.h"
+#include "optimize/opaque_crop.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include "color/frame_playback.h"
+#include "gif/frame_playback.h"
 #include "gif/gif_sub_image.h"
 
 namespace avuz {
 
 std::optional<Rect> OpaqueBounds(const TGIFSubImage& frame) {
   const int transparent = TransparentIndexOf(frame);
-  const std::uint8_t* pixels = frame.Indices();
+  const std::uint8_t* pixels = std::as_const(frame).Indices();
   const int width = frame.Width(), height = frame.Height();
   if (transparent < 0 || !pixels || frame.IsEmpty())
     return std::nullopt;

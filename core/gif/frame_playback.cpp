@@ -1,10 +1,9 @@
-#include "color/frame_playback.h"
+#include "gif/frame_playback.h"
 
 #include <algorithm>
 
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
-#include "gif/gif_painter.h"
 #include "gif/gif_sub_image.h"
 
 namespace avuz {
@@ -36,7 +35,7 @@ void SetPlayedTransparency(TGIFSubImage& frame, bool transparent, std::optional<
 int ShownDelay(const TGIFSubImage& frame) {
   const TGIFGraphicControlExtension* control = frame.ControlBlock();
   if (!control || control->Delay() <= 1)
-    return TGIFPainter::ShortDelayUnits;
+    return ShortDelayUnits;
   return control->Delay();
 }
 

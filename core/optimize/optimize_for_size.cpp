@@ -1,8 +1,8 @@
-#include "color/optimize_for_size.h"
+#include "optimize/optimize_for_size.h"
 
 #include <cstddef>
 
-#include "color/color_map_optimizer.h"
+#include "optimize/color_map_optimizer.h"
 #include "common/gif_exception.h"
 #include "common/stream.h"
 #include "gif/gif_image.h"

@@ -1,11 +1,12 @@
-#include "color/frame_merge.h"
+#include "optimize/frame_merge.h"
 
 #include <algorithm>
 #include <bitset>
 #include <memory>
 #include <optional>
+#include <utility>
 
-#include "color/frame_playback.h"
+#include "gif/frame_playback.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_sub_image.h"
@@ -16,7 +17,7 @@ namespace {
 
 std::bitset<256> IndicesUsed(const TGIFSubImage& frame) {
   std::bitset<256> used;
-  const std::uint8_t* pixel = frame.Indices();
+  const std::uint8_t* pixel = std::as_const(frame).Indices();
   for (std::size_t i = 0, n = frame.IndicesSize(); i < n; ++i)
     used.set(pixel[i]);
   return used;
@@ -103,7 +104,7 @@ void MergeWithPrevious(TGIFSubImage& frame, TGIFSubImage* previous) {
   bool tookNewIndex = false;
   for (int y = top; y < bottom; ++y) {
     std::uint8_t* row = frame.RowAt(y - frame.Top()) + (left - frame.Left());
-    const std::uint8_t* previousRow = previous->RowAt(y - previous->Top()) + (left - previous->Left());
+    const std::uint8_t* previousRow = std::as_const(*previous).RowAt(y - previous->Top()) + (left - previous->Left());
     for (int x = 0; x < right - left; ++x) {
       if ((target && row[x] == *target) || previousRow[x] == previousTransparent)
         continue;

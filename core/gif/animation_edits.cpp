@@ -1,4 +1,4 @@
-#include "frame_routines.h"
+#include "gif/animation_edits.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,6 +25,28 @@ std::uint16_t StoredRepeatCount(int count) { return std::uint16_t(count > 1 ? st
 
 } // namespace
 
+TGIFAppExtNSLoop* LoopBlock(const TGIFSubImage& frame) {
+  for (const auto& extension : frame.Extensions())
+    if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(extension.get()))
+      return loop;
+  return nullptr;
+}
+
+TGIFAppExtNSLoop* LastLoopBlock(const TGIFSubImage& frame) {
+  TGIFAppExtNSLoop* last = nullptr;
+  for (const auto& extension : frame.Extensions())
+    if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(extension.get()))
+      last = loop;
+  return last;
+}
+
+int LoopBlockCount(const TGIFSubImage& frame) {
+  int count = 0;
+  for (const auto& extension : frame.Extensions())
+    count += dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()) != nullptr;
+  return count;
+}
+
 void SetFrameDelay(TGIFSubImage& frame, int hundredths) {
   EnsureControlBlock(frame, dcBackground).SetDelay(std::uint16_t(std::clamp(hundredths, 0, 0xFFFF)));
 }
@@ -34,10 +56,7 @@ void SetFrameDisposal(TGIFSubImage& frame, int disposal) { EnsureControlBlock(fr
 int GetLoopCount(const TGIFImage& animation) {
   if (animation.IsEmpty())
     return 1;
-  const TGIFAppExtNSLoop* last = nullptr;
-  for (const auto& extension : animation.Frames()[0].Extensions())
-    if (auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()))
-      last = loop;
+  const TGIFAppExtNSLoop* last = LastLoopBlock(animation.Frames()[0]);
   if (!last)
     return 1;
   return last->RepeatCount() == 0 ? 0 : last->RepeatCount() + 1;
@@ -75,14 +94,11 @@ void SwapFrames(int a, int b, TGIFImage& animation) {
   bool movedLoop = false;
   std::uint16_t repeatCount = 0;
   if (a == 0 || b == 0) {
-    TGIFExtensionList& extensions = animation.Frames()[0].Extensions();
-    for (int i = 0; i < extensions.Count(); ++i) {
-      if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(&extensions[i])) {
-        repeatCount = loop->RepeatCount();
-        extensions.Delete(i);
-        movedLoop = true;
-        break;
-      }
+    TGIFSubImage& first = animation.Frames()[0];
+    if (TGIFAppExtNSLoop* loop = LoopBlock(first)) {
+      repeatCount = loop->RepeatCount();
+      first.Extensions().Delete(first.Extensions().IndexOf(*loop));
+      movedLoop = true;
     }
   }
   animation.Frames().Move(std::max(a, b), std::min(a, b));
@@ -143,18 +159,6 @@ void NormaliseAnimation(TGIFImage& animation, bool forPlayback, TColor backgroun
     loop->SetPreloadSize(strayLoop->PreloadSize());
     first.Extensions().Insert(0, std::move(loop));
   }
-}
-
-std::string RenumberCaption(const std::string& caption, int number) {
-  std::string result = "Frame " + std::to_string(number);
-  const std::size_t separator = caption.find(" - ");
-  if (separator != std::string::npos)
-    result += caption.substr(separator);
-  return result;
-}
-
-std::string FrameSizeText(const TGIFSubImage& frame) {
-  return std::to_string(frame.Width()) + " x " + std::to_string(frame.Height());
 }
 
 } // namespace avuz

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app_fixtures.h"
-#include "frame_routines.h"
+#include "support/animation_recipe.h"
+#include "gif/animation_edits.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
@@ -22,7 +22,7 @@ int ControlBlocks(const TGIFSubImage& frame) {
   return count;
 }
 
-TEST(FrameRoutines, DelayAndDisposalCreateTheControlBlockOnDemand) {
+TEST(AnimationEdits, DelayAndDisposalCreateTheControlBlockOnDemand) {
   auto image = MakeAnimation(Recipe().Frames(2).Delays({-1, -1}).Repeat(std::nullopt));
   TGIFSubImage& first = image->Frames()[0];
   SetFrameDelay(first, 50);
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"BeyondTheFieldIsClamped", 0, 70000, 65535}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FrameRoutines, GetLoopCountReadsWhatFilesStore) {
+TEST(AnimationEdits, GetLoopCountReadsWhatFilesStore) {
   EXPECT_EQ(GetLoopCount(*MakeAnimation(Recipe().Repeat(std::nullopt))), 1);
   EXPECT_EQ(GetLoopCount(*MakeAnimation(Recipe().Repeat(0))), 0);
   EXPECT_EQ(GetLoopCount(*MakeAnimation(Recipe().Repeat(2))), 3);
@@ -87,7 +87,7 @@ TEST(FrameRoutines, GetLoopCountReadsWhatFilesStore) {
   }
 }
 
-TEST(FrameRoutines, AddLoopExtensionPutsTheBlockFirst) {
+TEST(AnimationEdits, AddLoopExtensionPutsTheBlockFirst) {
   auto image = MakeAnimation(Recipe().Frames(2).Repeat(std::nullopt));
   AddLoopExtension(*image, 1, 1);
   EXPECT_EQ(LoopBlockCount(*image), 0);
@@ -97,7 +97,7 @@ TEST(FrameRoutines, AddLoopExtensionPutsTheBlockFirst) {
   EXPECT_EQ(loop->RepeatCount(), 4);
 }
 
-TEST(FrameRoutines, SwapFramesKeepsTheLoopBlockOnTheFirstFrame) {
+TEST(AnimationEdits, SwapFramesKeepsTheLoopBlockOnTheFirstFrame) {
   auto image = MakeAnimation(Recipe().Frames(3).Repeat(4));
   SwapFrames(0, 1, *image);
   EXPECT_EQ(image->Frames()[0].PixelAt(0, 0), 1);
@@ -176,18 +176,6 @@ TEST(NormaliseAnimation, PlaybackShowsTheSwatchBehindASmallTransparentFirstFrame
   test::AddFrame(image, 0, 0, 4, 4, std::vector<std::uint8_t>(16, 1));
   NormaliseAnimation(image, true, RGB(10, 20, 30));
   EXPECT_EQ(image.BackgroundColor(), RGB(10, 20, 30));
-}
-
-TEST(FrameRoutines, CaptionsAndSizeTexts) {
-  EXPECT_EQ(RenumberCaption("Frame 7 - walk.gif", 2), "Frame 2 - walk.gif");
-  EXPECT_EQ(RenumberCaption("Frame 1 - a - b.gif", 12), "Frame 12 - a - b.gif");
-  EXPECT_EQ(RenumberCaption("Frame 3", 4), "Frame 4");
-  EXPECT_EQ(RenumberCaption("", 1), "Frame 1");
-
-  TGIFImage image;
-  EXPECT_EQ(FrameSizeText(test::AddFrame(image, 0, 0, 120, 80, {})), "120 x 80");
-  TGIFSubImage empty(&image);
-  EXPECT_EQ(FrameSizeText(empty), "0 x 0");
 }
 
 } // namespace

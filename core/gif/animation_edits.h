@@ -1,13 +1,21 @@
 #pragma once
 
-#include <string>
-
 #include "common/color_value.h"
 
 namespace avuz {
 
+class TGIFAppExtNSLoop;
 class TGIFImage;
 class TGIFSubImage;
+
+// Rules for changing an animation that the editor and the command-line tool
+// share.
+
+// The frame's first looping block, the one a player meets; null for none.
+TGIFAppExtNSLoop* LoopBlock(const TGIFSubImage& frame);
+// The frame's last looping block, the one whose count the editor shows.
+TGIFAppExtNSLoop* LastLoopBlock(const TGIFSubImage& frame);
+int LoopBlockCount(const TGIFSubImage& frame);
 
 // Gives the frame a control block (disposal "background") when it has none,
 // then sets its delay. Delays beyond the 16-bit field are clamped.
@@ -38,10 +46,5 @@ void SwapFrames(int a, int b, TGIFImage& animation);
 // stays. background is the colour shown behind a transparent first frame
 // smaller than the screen during playback.
 void NormaliseAnimation(TGIFImage& animation, bool forPlayback, TColor background);
-
-// "Frame n" followed by everything from the first " - " of the caption.
-std::string RenumberCaption(const std::string& caption, int number);
-// The frame's own size, "120 x 80".
-std::string FrameSizeText(const TGIFSubImage& frame);
 
 } // namespace avuz

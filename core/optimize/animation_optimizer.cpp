@@ -1,14 +1,15 @@
-#include "color/animation_optimizer.h"
+#include "optimize/animation_optimizer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
-#include "color/frame_merge.h"
-#include "color/frame_playback.h"
-#include "color/opaque_crop.h"
-#include "color/painter_hold.h"
+#include "optimize/frame_merge.h"
+#include "gif/frame_playback.h"
+#include "optimize/opaque_crop.h"
+#include "gif/painter_hold.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
@@ -38,7 +39,7 @@ private:
 };
 
 bool ShowsIndex(const TGIFSubImage& frame, int index) {
-  const std::uint8_t* pixels = frame.Indices();
+  const std::uint8_t* pixels = std::as_const(frame).Indices();
   return pixels && std::memchr(pixels, index, frame.IndicesSize()) != nullptr;
 }
 
@@ -59,7 +60,7 @@ bool HasLoopBlock(const TGIFSubImage& frame) {
 bool IndicesWithin(const TGIFSubImage& frame, int count) {
   if (frame.HasTransparency() && frame.ControlBlock() && frame.ControlBlock()->TransparentIndex() >= count)
     return false;
-  const std::uint8_t* pixel = frame.Indices();
+  const std::uint8_t* pixel = std::as_const(frame).Indices();
   return !pixel || std::all_of(pixel, pixel + frame.IndicesSize(), [count](std::uint8_t index) { return index < count; });
 }
 

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app_fixtures.h"
+#include "command_table.h"
+#include "gif/animation_edits.h"
+#include "gif/gif_graphic_control.h"
+#include "support/gif_fixtures.h"
+
+namespace avuz {
+namespace {
+
+using test::Recipe;
+
+struct EditCase {
+  const char* name;
+  const char* label;
+  std::vector<int> selection;
+  std::function<void(TAnimationEditor&)> edit;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+class UndoTest : public test::EditorTest, public ::testing::WithParamInterface<EditCase> {
+protected:
+  std::vector<std::uint8_t> DocumentBytes() { return test::Save(editor.Document()); }
+  QStringList Captions() const {
+    QStringList captions;
+    for (const TFrameRow& row : editor.Rows())
+      captions << row.caption;
+    return captions;
+  }
+};
+
+const EditCase kEdits[] = {
+    {"Delay", "Change Delay", {1, 2}, [](TAnimationEditor& e) { e.spinDelayChange(1.25); }},
+    {"Disposal", "Change Disposal", {1, 2}, [](TAnimationEditor& e) { e.cboDisposalChange(dcPrevious); }},
+    {"LoopCount", "Loop Count", {1, 2}, [](TAnimationEditor& e) { e.spinPlayTimesChange(5), e.optLoopForeverClick(false); }},
+    {"Transparency", "Transparency", {1, 2}, [](TAnimationEditor& e) { e.chkAnimationTransClick(true); }},
+    {"Remove", "Remove Frames", {1, 2}, [](TAnimationEditor& e) { e.DispatchCommand(cmdRemoveFrame); }},
+    {"MoveUp", "Move Frame", {2}, [](TAnimationEditor& e) { e.DispatchCommand(cmdMoveUp); }},
+    {"MoveFirstDown", "Move Frame", {0}, [](TAnimationEditor& e) { e.DispatchCommand(cmdMoveDown); }},
+};
+
+TEST_P(UndoTest, UndoRestoresTheDocumentExactlyAndRedoDoesItAgain) {
+  OpenAnimation(Recipe().Frames(4).Delays({10, 20, 30, 40}).Repeat(0));
+  for (int row : GetParam().selection)
+    editor.lvFilesSelectItem(row, true);
+  if (GetParam().selection[0] != 0)
+    editor.lvFilesSelectItem(0, false);
+  const auto before = DocumentBytes();
+  const QStringList captionsBefore = Captions();
+  EXPECT_FALSE(editor.CommandEnabled(cmdUndo));
+  EXPECT_EQ(editor.CommandCaption(cmdUndo), "&Undo");
+
+  GetParam().edit(editor);
+  const auto after = DocumentBytes();
+  const QStringList captionsAfter = Captions();
+  ASSERT_NE(after, before);
+  EXPECT_TRUE(editor.Modified());
+  EXPECT_TRUE(editor.CommandEnabled(cmdUndo));
+  EXPECT_FALSE(editor.CommandEnabled(cmdRedo));
+  EXPECT_EQ(editor.CommandCaption(cmdUndo), QString("&Undo ") + GetParam().label);
+
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_EQ(DocumentBytes(), before);
+  EXPECT_EQ(Captions(), captionsBefore);
+  EXPECT_EQ(SelectedRows(), GetParam().selection);
+  EXPECT_FALSE(editor.Modified());
+  EXPECT_FALSE(editor.CommandEnabled(cmdUndo));
+  EXPECT_TRUE(editor.CommandEnabled(cmdRedo));
+  EXPECT_EQ(editor.CommandCaption(cmdRedo), QString("&Redo ") + GetParam().label);
+
+  editor.DispatchCommand(cmdRedo);
+  EXPECT_EQ(DocumentBytes(), after);
+  EXPECT_EQ(Captions(), captionsAfter);
+  EXPECT_TRUE(editor.Modified());
+  EXPECT_TRUE(editor.CommandEnabled(cmdUndo));
+  EXPECT_FALSE(editor.CommandEnabled(cmdRedo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, UndoTest, ::testing::ValuesIn(kEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class HistoryTest : public test::EditorTest {};
+
+TEST_F(HistoryTest, ModifiedFollowsTheLastSave) {
+  const QString path = OpenAnimation(Recipe().Frames(3));
+  editor.spinDelayChange(0.5);
+  ui.saveAnswers.push_back(path);
+  editor.DispatchCommand(cmdSave);
+  EXPECT_FALSE(editor.Modified());
+  const QByteArray saved = test::FileBytes(path);
+
+  Select({2});
+  editor.cboDisposalChange(dcBackground);
+  EXPECT_TRUE(editor.Modified());
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_FALSE(editor.Modified()) << "back at the saved state";
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_TRUE(editor.Modified()) << "before the saved state";
+  editor.DispatchCommand(cmdRedo);
+  EXPECT_FALSE(editor.Modified());
+  // What is shown at the clean point is what the file holds.
+  EXPECT_EQ(test::Save(editor.Document()), std::vector<std::uint8_t>(saved.begin(), saved.end()));
+
+  // A new edit after undoing past the save leaves no way back to it.
+  editor.DispatchCommand(cmdUndo);
+  editor.spinPlayTimesChange(3);
+  editor.optLoopForeverClick(false);
+  editor.DispatchCommand(cmdUndo);
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_TRUE(editor.Modified());
+}
+
+TEST_F(HistoryTest, OpenAndNewStartAFreshHistory) {
+  OpenAnimation(Recipe().Frames(3));
+  editor.spinDelayChange(0.5);
+  ui.questionAnswers.push_back(UserInterface::Answer::No);
+  OpenAnimation(Recipe().Frames(2), "other.gif");
+  EXPECT_FALSE(editor.CommandEnabled(cmdUndo));
+  EXPECT_FALSE(editor.CommandEnabled(cmdRedo));
+
+  editor.spinDelayChange(0.7);
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_TRUE(editor.CommandEnabled(cmdRedo));
+  editor.DispatchCommand(cmdNew);
+  EXPECT_FALSE(editor.CommandEnabled(cmdUndo));
+  EXPECT_FALSE(editor.CommandEnabled(cmdRedo));
+  EXPECT_TRUE(ui.questions.size() == 1);
+}
+
+TEST_F(HistoryTest, AValueTypedDigitByDigitIsOneStepAndOtherFramesMakeANewOne) {
+  OpenAnimation(Recipe().Frames(3).Delays({10, 10, 10}));
+  Select({0});
+  editor.spinDelayChange(0.1 + 0.01);
+  editor.spinDelayChange(1.2);
+  editor.spinDelayChange(1.25);
+  Select({1});
+  editor.spinDelayChange(2);
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_EQ(editor.Document().Frames()[1].ControlBlock()->Delay(), 10);
+  EXPECT_EQ(editor.Document().Frames()[0].ControlBlock()->Delay(), 125);
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_EQ(editor.Document().Frames()[0].ControlBlock()->Delay(), 10);
+  EXPECT_FALSE(editor.CommandEnabled(cmdUndo));
+}
+
+TEST_F(HistoryTest, NothingChangedRecordsNothing) {
+  OpenAnimation(Recipe().Frames(3).Delays({10, 10, 10}).Repeat(0));
+  editor.spinDelayChange(0.1);
+  editor.optLoopForeverClick(true);
+  EXPECT_FALSE(editor.CommandEnabled(cmdUndo));
+  EXPECT_FALSE(editor.Modified());
+}
+
+TEST_F(HistoryTest, UndoWhilePlayingPlaysTheRestoredAnimation) {
+  OpenAnimation(Recipe().Frames(3));
+  editor.DispatchCommand(cmdRemoveFrame);
+  editor.DispatchCommand(cmdPlay);
+  ASSERT_TRUE(editor.Playing());
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_TRUE(editor.Playing());
+  ASSERT_NE(editor.PlaybackPicture().Graphic(), nullptr);
+  EXPECT_EQ(editor.PlaybackPicture().Graphic()->Frames().Count(), 3);
+  editor.DispatchCommand(cmdPause);
+}
+
+} // namespace
+} // namespace avuz
