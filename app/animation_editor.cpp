@@ -46,14 +46,16 @@ QString InitialFolder() {
 QString FrameSizeText(const TGIFSubImage& frame) { return QString("%1 x %2").arg(frame.Width()).arg(frame.Height()); }
 
 // The rows stand for the same frames from the same files.
-bool SameFrames(const std::vector<TFrameRow>& a, const std::vector<TFrameRow>& b) {
+template <typename RowA, typename RowB>
+bool SameFrames(const std::vector<RowA>& a, const std::vector<RowB>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const TFrameRow& x, const TFrameRow& y) { return x.source == y.source; });
+                    [](const RowA& x, const RowB& y) { return x.source == y.source; });
 }
 
-bool SameSelection(const std::vector<TFrameRow>& a, const std::vector<TFrameRow>& b) {
+template <typename RowA, typename RowB>
+bool SameSelection(const std::vector<RowA>& a, const std::vector<RowB>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const TFrameRow& x, const TFrameRow& y) { return x.selected == y.selected; });
+                    [](const RowA& x, const RowB& y) { return x.selected == y.selected; });
 }
 
 } // namespace
@@ -334,8 +336,17 @@ void TAnimationEditor::ShowProgress(TProgressStage stage, int percent) {
 // The edit path ----------------------------------------------------------------
 
 TAnimationEditor::EditorState TAnimationEditor::CaptureState(const EditorState* previous) const {
-  return {DocumentSnapshot::Take(*document_, previous ? previous->document.get() : nullptr), rows_,
-          documentTransparent_};
+  std::vector<RowState> rows;
+  rows.reserve(rows_.size());
+  for (const TFrameRow& row : rows_)
+    rows.push_back({row.source, row.ownTransparency, row.selected});
+  EditorState state{DocumentSnapshot::Take(*document_, previous ? previous->document.get() : nullptr), nullptr,
+                    documentTransparent_};
+  if (previous && *previous->rows == rows)
+    state.rows = previous->rows;
+  else
+    state.rows = std::make_shared<const std::vector<RowState>>(std::move(rows));
+  return state;
 }
 
 void TAnimationEditor::Edit(const QString& label, const std::function<void()>& change) {
@@ -350,13 +361,13 @@ void TAnimationEditor::Edit(const QString& label, const std::function<void()>& c
     failure = std::current_exception();
   }
   EditorState after = CaptureState(&before);
-  if (!after.document->SameAs(*before.document) || !SameFrames(after.rows, before.rows) ||
+  if (!after.document->SameAs(*before.document) || !SameFrames(*after.rows, *before.rows) ||
       after.documentTransparent != before.documentTransparent) {
     const EditorState* last = history_.Latest();
-    const bool merge = last && SameSelection(last->rows, rows_);
+    const bool merge = last && SameSelection(*last->rows, rows_);
     // The panel already shows an edit made with it, and a box being typed
     // in must keep its text; frames that moved or went are shown anew.
-    const bool panelChanged = !SameFrames(after.rows, before.rows) || !SameSelection(after.rows, before.rows);
+    const bool panelChanged = !SameFrames(*after.rows, *before.rows) || !SameSelection(*after.rows, *before.rows);
     history_.Record(label, std::move(before), std::move(after), merge);
     modified_ = true;
     DocumentReplaced(panelChanged);
@@ -371,7 +382,13 @@ void TAnimationEditor::RestoreState(const EditorState& state) {
   const bool wasPlaying = Playing();
   StopPlayback();
   state.document->Restore(*document_);
-  rows_ = state.rows;
+  rows_.assign(state.rows->size(), TFrameRow{});
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const RowState& row = (*state.rows)[i];
+    rows_[i].source = row.source;
+    rows_[i].ownTransparency = row.ownTransparency;
+    rows_[i].selected = row.selected;
+  }
   documentTransparent_ = state.documentTransparent;
   modified_ = !history_.IsClean();
   DocumentReplaced(true);
@@ -461,6 +478,9 @@ void TAnimationEditor::RenderStill(int row) {
     // A frame without any colour table has nothing to show.
     stillImage_ = QImage();
   }
+  // The still holds the picture now; a rendering kept per frame looked at
+  // would grow by a screenful with every frame the user clicks through.
+  frame.DropBitmap();
 }
 
 void TAnimationEditor::RowSelectionChanged(int row, bool selected) {

@@ -174,10 +174,17 @@ signals:
   void closeRequested();
 
 private:
-  // What Undo and Redo bring back.
+  // What Undo and Redo bring back of a row; its texts follow from these.
+  struct RowState {
+    QString source;
+    std::uint8_t ownTransparency = 0;
+    bool selected = false;
+    bool operator==(const RowState&) const = default;
+  };
+  // Consecutive states share their rows when the rows did not change.
   struct EditorState {
     std::shared_ptr<const DocumentSnapshot> document;
-    std::vector<TFrameRow> rows;
+    std::shared_ptr<const std::vector<RowState>> rows;
     bool documentTransparent = false;
   };
 

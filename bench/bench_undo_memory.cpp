@@ -1,0 +1,132 @@
+// Memory of the editor's undo history: an animation of about 100 M decoded
+// pixels is opened, then 100 property edits (delays, disposals, the loop
+// count) are made, each its own undo step, then all are undone and redone.
+// Prints the process's resident memory after opening and after each stage,
+// and the ratio to the memory after opening; the history shares every frame's
+// pixels with the document, so the ratio should stay near 1.
+//
+//   bench_undo_memory [WIDTH HEIGHT FRAMES]   (default 1920 1080 49)
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "animation_editor.h"
+#include "command_table.h"
+#include "common/stream.h"
+#include "gif/gif_graphic_control.h"
+#include "gif/gif_image.h"
+#include "user_interface.h"
+
+namespace {
+
+using namespace avuz;
+
+// Answers the open dialog with one file and everything else with no.
+class BenchUserInterface final : public UserInterface {
+public:
+  QString file;
+  QString AskOpenFileName(const FileDialog&) override { return file; }
+  QString AskSaveFileName(const FileDialog&) override { return {}; }
+  Answer AskYesNoCancel(const QString&, const QString&) override { return Answer::No; }
+  void ShowMessage(Icon, const QString&, const QString& text) override {
+    std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+  }
+  void ShowAbout() override {}
+  bool OpenWithDesktop(const QUrl&) override { return false; }
+  void Beep() override {}
+};
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+// Frames of noise-free stripes that differ per frame, one global table.
+void WriteAnimation(const QString& path, int width, int height, int frames) {
+  TGIFImage image;
+  image.Header().SetScreenWidth(std::uint16_t(width));
+  image.Header().SetScreenHeight(std::uint16_t(height));
+  for (int i = 0; i < 256; ++i)
+    image.GlobalMap().Append(RGB(std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)));
+  for (int f = 0; f < frames; ++f) {
+    auto frame = std::make_unique<TGIFSubImage>(&image);
+    frame->SetPlacement(0, 0, width, height);
+    frame->AllocateIndices();
+    for (int y = 0; y < height; ++y) {
+      std::uint8_t* row = frame->RowAt(y);
+      for (int x = 0; x < width; ++x)
+        row[x] = std::uint8_t((x / 16 + y / 16 + f) & 0xFF);
+    }
+    auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
+    control->SetDelay(10);
+    frame->Extensions().Add(std::move(control));
+    image.AddFrame(std::move(frame));
+  }
+  image.SaveToFile(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const int width = argc > 3 ? std::atoi(argv[1]) : 1920;
+  const int height = argc > 3 ? std::atoi(argv[2]) : 1080;
+  const int frames = argc > 3 ? std::atoi(argv[3]) : 49;
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("large.gif");
+  WriteAnimation(path, width, height, frames);
+
+  BenchUserInterface ui;
+  ui.file = path;
+  TAnimationEditor editor(ui);
+  editor.DispatchCommand(cmdOpen);
+  if (editor.Document().Frames().Count() != frames) {
+    std::fprintf(stderr, "the animation did not open\n");
+    return 1;
+  }
+  const double pixels = double(width) * height * frames;
+  const long opened = ResidentKilobytes();
+  std::printf("%d x %d x %d frames = %.1f M pixels\n", width, height, frames, pixels / 1e6);
+  std::printf("%-28s %8ld KiB\n", "after opening", opened);
+
+  auto report = [&](const char* stage) {
+    const long now = ResidentKilobytes();
+    std::printf("%-28s %8ld KiB  %.3f x\n", stage, now, double(now) / double(opened));
+  };
+
+  // Each edit on another frame or property, so none merges with the last.
+  for (int step = 0; step < 100; ++step) {
+    const int row = step % frames;
+    for (int i = 0; i < frames; ++i)
+      editor.lvFilesSelectItem(i, i == row);
+    switch (step % 3) {
+    case 0: editor.spinDelayChange(0.2 + step / 100.0); break;
+    case 1: editor.cboDisposalChange(step % 4); break;
+    case 2:
+      editor.spinPlayTimesChange(2 + step);
+      editor.optLoopForeverClick(false);
+      break;
+    }
+  }
+  report("after 100 edits");
+  int undone = 0;
+  while (editor.CommandEnabled(cmdUndo)) {
+    editor.DispatchCommand(cmdUndo);
+    ++undone;
+  }
+  report(("after undoing " + std::to_string(undone)).c_str());
+  while (editor.CommandEnabled(cmdRedo))
+    editor.DispatchCommand(cmdRedo);
+  report("after redoing them");
+  return 0;
+}
