@@ -5,7 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "about_form.h"
+#include "dialogs/about_form.h"
 #include "product_info.h"
 
 namespace avuz {

@@ -21,14 +21,14 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "about_form.h"
+#include "dialogs/about_form.h"
 #include "app_fixtures.h"
 #include "command_table.h"
 #include "frames_list.h"
 #include "gif/gif_graphic_control.h"
 #include "gif_main_form.h"
 #include "gif_view.h"
-#include "progress_form.h"
+#include "dialogs/progress_form.h"
 #include "settings_store.h"
 
 namespace avuz {

@@ -1,4 +1,4 @@
-#include "progress_form.h"
+#include "dialogs/progress_form.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "about_form.h"
+#include "dialogs/about_form.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
