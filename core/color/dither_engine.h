@@ -26,8 +26,6 @@ public:
   // Moves past a pixel that is not drawn (a transparent one).
   virtual void SkipPixel() { currentColumn_ += stepDirection_; }
 
-  int RowWidth() const { return rowWidth_; }
-  int StepDirection() const { return stepDirection_; }
   int CurrentColumn() const { return currentColumn_; }
 
 protected:

@@ -30,8 +30,6 @@ public:
   // Clears row 0 and moves it to the end: row 1 becomes row 0, and so on.
   void NextRow();
 
-  int At(int row, int channel, int column) const { return Entry(row, channel, column); }
-
 private:
   int& Entry(int row, int channel, int column) {
     return rows_[std::size_t(row)][std::size_t(channel)][std::size_t(column + margin_)];

@@ -11,6 +11,28 @@
 
 namespace avuz {
 
+namespace {
+
+// Const: counting must not take a private copy of pixels a copy shares.
+void CountFrameUsage(const TGIFSubImage& frame, std::vector<std::uint32_t>& histogram) {
+  const std::uint8_t* pixel = frame.Indices();
+  if (!pixel)
+    return;
+  for (std::size_t i = 0, n = frame.IndicesSize(); i < n; ++i)
+    if (pixel[i] < histogram.size())
+      ++histogram[pixel[i]];
+}
+
+void RemapFrame(TGIFSubImage& frame, std::span<const std::uint8_t> table) {
+  if (std::uint8_t* pixel = frame.Indices())
+    for (std::size_t i = 0, n = frame.IndicesSize(); i < n; ++i)
+      pixel[i] = table[pixel[i]];
+  if (frame.HasTransparency() && frame.ControlBlock())
+    frame.ControlBlock()->SetTransparentIndex(table[frame.ControlBlock()->TransparentIndex()]);
+}
+
+} // namespace
+
 void TGIFTrailer::SaveToStream(Stream& stream) { stream.WriteByte(Trailer); }
 
 void TGIFTrailer::LoadFromStream(Stream& stream) {
@@ -229,32 +251,17 @@ bool TGIFGlobalColorMap::SortByUsage() {
 }
 
 void TGIFGlobalColorMap::CountUsage(std::vector<std::uint32_t>& histogram) const {
-  const TGIFImage* image = header_.Image();
-  if (!image)
-    return;
-  for (const auto& frame : image->Frames()) {
-    if (&frame->EffectiveMap() != this || frame->IndicesSize() == 0)
-      continue;
-    const std::uint8_t* pixel = std::as_const(*frame).Indices();
-    for (std::size_t i = 0, n = frame->IndicesSize(); i < n; ++i)
-      if (pixel[i] < histogram.size())
-        ++histogram[pixel[i]];
-  }
+  if (const TGIFImage* image = header_.Image())
+    for (const auto& frame : image->Frames())
+      if (&frame->EffectiveMap() == this)
+        CountFrameUsage(*frame, histogram);
 }
 
 void TGIFGlobalColorMap::RemapIndices(std::span<const std::uint8_t> table) {
-  TGIFImage* image = header_.Image();
-  if (!image)
-    return;
-  for (const auto& frame : image->Frames()) {
-    if (&frame->EffectiveMap() != this)
-      continue;
-    if (std::uint8_t* pixel = frame->Indices())
-      for (std::size_t i = 0, n = frame->IndicesSize(); i < n; ++i)
-        pixel[i] = table[pixel[i]];
-    if (frame->HasTransparency() && frame->ControlBlock())
-      frame->ControlBlock()->SetTransparentIndex(table[frame->ControlBlock()->TransparentIndex()]);
-  }
+  if (TGIFImage* image = header_.Image())
+    for (const auto& frame : image->Frames())
+      if (&frame->EffectiveMap() == this)
+        RemapFrame(*frame, table);
 }
 
 void TGIFGlobalColorMap::ContentsChanged() {
@@ -263,21 +270,10 @@ void TGIFGlobalColorMap::ContentsChanged() {
 }
 
 void TGIFLocalColorMap::CountUsage(std::vector<std::uint32_t>& histogram) const {
-  const std::uint8_t* pixel = std::as_const(frame_).Indices();
-  if (!pixel)
-    return;
-  for (std::size_t i = 0, n = frame_.IndicesSize(); i < n; ++i)
-    if (pixel[i] < histogram.size())
-      ++histogram[pixel[i]];
+  CountFrameUsage(frame_, histogram);
 }
 
-void TGIFLocalColorMap::RemapIndices(std::span<const std::uint8_t> table) {
-  if (std::uint8_t* pixel = frame_.Indices())
-    for (std::size_t i = 0, n = frame_.IndicesSize(); i < n; ++i)
-      pixel[i] = table[pixel[i]];
-  if (frame_.HasTransparency() && frame_.ControlBlock())
-    frame_.ControlBlock()->SetTransparentIndex(table[frame_.ControlBlock()->TransparentIndex()]);
-}
+void TGIFLocalColorMap::RemapIndices(std::span<const std::uint8_t> table) { RemapFrame(frame_, table); }
 
 void TGIFLocalColorMap::ContentsChanged() { frame_.ResetFramePalette(); }
 

@@ -14,6 +14,7 @@
 #include "gif/gif_sub_image.h"
 #include "gif/gif_types.h"
 #include "gif/play_options.h"
+#include "raster/canvas.h"
 
 namespace avuz {
 
@@ -133,9 +134,6 @@ public:
   void Changed();
   // The global table's contents changed: cached display palettes are stale.
   void PaletteModified();
-
-  // Held while frames change under painters that must not start meanwhile.
-  std::unique_lock<std::recursive_mutex> LockPainters() { return std::unique_lock(paintersLock_); }
 
   // Pixels a frame being read may claim beyond what its data proves.
   std::uint64_t& UnprovedPixelsLeft() { return unprovedPixelsLeft_; }

@@ -15,7 +15,6 @@
 
 namespace avuz {
 
-struct TCanvas;
 class TGIFImage;
 
 // Plays a document onto a canvas: waits out each frame's delay, composites

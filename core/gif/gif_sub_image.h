@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,16 +15,6 @@
 namespace avuz {
 
 class TGIFGraphicControlExtension;
-
-// A bitmap that tells its owner when it was drawn on.
-struct TCanvas {
-  Bitmap Picture;
-  std::function<void()> OnChange;
-  void Changed() const {
-    if (OnChange)
-      OnChange();
-  }
-};
 
 // One frame: placement, optional local colour table, one colour index per
 // pixel and the extension blocks that precede it in the file.

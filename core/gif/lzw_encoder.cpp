@@ -9,8 +9,8 @@
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
-#include "gif/gif_writer.h"
 #include "gif/lzw_hash_table.h"
+#include "gif/sub_block_writer.h"
 
 namespace avuz {
 

@@ -13,8 +13,6 @@ namespace {
 
 constexpr const char* kConverting = "Converting...";
 
-bool IsIndexedImport(PixelFormat format) { return IsIndexed(format); }
-
 // Colours recently met while collecting a true-colour picture's table:
 // pictures with runs of one colour rarely need a table search.
 class RecentColors {
@@ -68,7 +66,7 @@ void TGIFSubImage::Assign(Bitmap& source) {
   const bool transparentSource = source.Transparent();
   const TColor transparentColor = source.TransparentColor();
   Bitmap mask = transparentSource ? ColorMask(source, transparentColor) : Bitmap();
-  if (IsIndexedImport(source.Format())) {
+  if (IsIndexed(source.Format())) {
     bitmap_ = std::make_unique<Bitmap>(source);
   } else {
     TGIFImage* image = Image();

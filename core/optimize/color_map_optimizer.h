@@ -30,9 +30,8 @@ public:
   // it runs.
   void Execute();
 
-  // After Execute: entries of the merged table, whether some frame shows
-  // transparent pixels, and the transparent entry's index (-1 without).
-  int FinalCount() const { return finalCount_; }
+  // After Execute: whether some frame shows transparent pixels, and the
+  // transparent entry's index (-1 without).
   bool UsesTransparency() const { return usesTransparency_; }
   int TransparentSlot() const { return transparentSlot_; }
   // Distinct colours in use that did not fit and now show another colour,

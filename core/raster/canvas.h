@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "common/color_value.h"
 #include "raster/bitmap.h"
 
@@ -19,6 +21,16 @@ struct Rect {
 };
 
 inline Rect BoundsOf(const Bitmap& bitmap) { return {0, 0, bitmap.Width(), bitmap.Height()}; }
+
+// A bitmap that tells its owner when it was drawn on.
+struct TCanvas {
+  Bitmap Picture;
+  std::function<void()> OnChange;
+  void Changed() const {
+    if (OnChange)
+      OnChange();
+  }
+};
 
 // Every drawing operation clips to the target and scales by nearest-pixel
 // sampling when the source and target rectangles differ in size. Colours

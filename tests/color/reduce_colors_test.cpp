@@ -3,20 +3,10 @@
 #include "color/dib_access.h"
 #include "color/fixed_palettes.h"
 #include "color/reduce_colors.h"
-#include "common/gif_exception.h"
+#include "support/expect_gif_error.h"
 
 namespace avuz {
 namespace {
-
-#define EXPECT_GIF_ERROR(statement, message)                                                                          \
-  do {                                                                                                                \
-    try {                                                                                                             \
-      statement;                                                                                                      \
-      ADD_FAILURE() << "no GIFException, expected \"" << message << "\"";                                           \
-    } catch (const GIFException& error) {                                                                             \
-      EXPECT_STREQ(error.what(), message);                                                                           \
-    }                                                                                                                 \
-  } while (false)
 
 // One row: black, white, grey 128, grey 192, in a 32-bit bitmap.
 Bitmap GreyRow() {

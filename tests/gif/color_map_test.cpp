@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "common/gif_exception.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
+#include "support/expect_gif_error.h"
 #include "support/gif_fixtures.h"
 
 namespace avuz {
@@ -24,12 +24,7 @@ TEST(ColorMap, DepthCapacityAndOverflow) {
       map.Append(RGB(std::uint8_t(i), 0, 0));
     EXPECT_EQ(map.Depth(), row.depth) << row.count << " entries";
   }
-  try {
-    map.Append(RGB(1, 2, 3));
-    FAIL() << "a 257th entry was accepted";
-  } catch (const GIFException& error) {
-    EXPECT_STREQ(error.what(), "Color table overflow");
-  }
+  EXPECT_GIF_ERROR(map.Append(RGB(1, 2, 3)), "Color table overflow") << "a 257th entry was accepted";
   EXPECT_EQ(map.Count(), 256);
 
   map.Reset();
@@ -46,25 +41,14 @@ TEST(ColorMap, ErrorsAndReports) {
   test::DiagnosticLog log;
   log.Attach(image);
   TGIFColorMap& map = image.GlobalMap();
-  try {
-    map.ColorAt(0);
-    FAIL();
-  } catch (const GIFException& error) {
-    EXPECT_STREQ(error.what(), "Color table is empty");
-  }
+  EXPECT_GIF_ERROR(map.ColorAt(0), "Color table is empty");
   map.Append(RGB(10, 20, 30));
   map.Append(RGB(1, 1, 1));
   map.Append(RGB(2, 2, 2));
   EXPECT_EQ(map.ColorAt(5), RGB(10, 20, 30));
   EXPECT_EQ(log.messages, std::vector<std::string>{"Invalid color index"});
-  for (auto action : {+[](TGIFColorMap& m) { m.RemoveAt(3); }, +[](TGIFColorMap& m) { m.SetColorAt(-1, 0); }}) {
-    try {
-      action(map);
-      FAIL();
-    } catch (const GIFException& error) {
-      EXPECT_STREQ(error.what(), "Invalid color index");
-    }
-  }
+  EXPECT_GIF_ERROR(map.RemoveAt(3), "Invalid color index");
+  EXPECT_GIF_ERROR(map.SetColorAt(-1, 0), "Invalid color index");
   map.RemoveAt(0);
   EXPECT_EQ(map.ColorAt(0), RGB(1, 1, 1));
 }
@@ -95,12 +79,20 @@ TEST(ColorMap, SortByUsageKeepsATableAlreadyInOrder) {
   for (int i = 0; i < 3; ++i)
     map.Append(RGB(std::uint8_t(i), 0, 0));
   EXPECT_FALSE(map.SortByUsage()) << "the global table refuses without frames";
-  AddFrame(image, 0, 0, 3, 1, {0, 0, 1});
+  auto& frame = AddFrame(image, 0, 0, 3, 1, {0, 0, 1});
+  TGIFSubImage copy(nullptr);
+  copy.AssignContent(frame);
   EXPECT_TRUE(map.SortByUsage());
   EXPECT_TRUE(map.Sorted());
   EXPECT_EQ(map.Count(), 3) << "an unused trailing entry stays when nothing moves";
+  EXPECT_TRUE(frame.SharesIndices(copy)) << "counting took the frame's own copy of shared pixels";
   map.Append(RGB(50, 50, 50));
   EXPECT_FALSE(map.Sorted());
+
+  auto& local = AddFrame(image, 0, 0, 3, 1, {0, 0, 1}, 2);
+  copy.AssignContent(local);
+  EXPECT_TRUE(local.LocalMap().SortByUsage());
+  EXPECT_TRUE(local.SharesIndices(copy)) << "counting took the frame's own copy of shared pixels";
 }
 
 TEST(ColorMap, SortByUsageReordersRemapsAndDropsUnused) {

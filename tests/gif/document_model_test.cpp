@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "common/gif_exception.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_text_blocks.h"
 #include "support/byte_compare.h"
+#include "support/expect_gif_error.h"
 #include "support/gif_fixtures.h"
 
 namespace avuz {
@@ -13,16 +13,6 @@ namespace {
 
 using test::AddControl;
 using test::AddFrame;
-
-template <typename Action>
-std::string ErrorOf(Action action) {
-  try {
-    action();
-  } catch (const GIFException& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
 
 TEST(Document, FileVersionFollowsTheFrames) {
   TGIFImage image;
@@ -48,8 +38,8 @@ TEST(Document, ScreenSizeAndPlacement) {
   EXPECT_EQ(image.Height(), 9);
   EXPECT_TRUE(log.messages.empty()) << "a zero-size screen grows silently";
 
-  EXPECT_EQ(ErrorOf([&] { image.SetWidth(12); }), "Image width too small for contained frames");
-  EXPECT_EQ(ErrorOf([&] { image.SetHeight(8); }), "Image height too small for contained frames");
+  EXPECT_GIF_ERROR(image.SetWidth(12), "Image width too small for contained frames");
+  EXPECT_GIF_ERROR(image.SetHeight(8), "Image height too small for contained frames");
   EXPECT_EQ(image.Width(), 13);
   image.SetWidth(20);
   EXPECT_EQ(image.Width(), 20);
@@ -70,13 +60,13 @@ TEST(Document, ScreenSizeAndPlacement) {
 TEST(Document, PixelAccessErrors) {
   TGIFImage image;
   auto& frame = AddFrame(image, 0, 0, 2, 2, {});
-  EXPECT_EQ(ErrorOf([&] { frame.PixelAt(2, 0); }), "Invalid pixel coordinates");
-  EXPECT_EQ(ErrorOf([&] { frame.RowAt(-1); }), "Invalid pixel coordinates");
+  EXPECT_GIF_ERROR(frame.PixelAt(2, 0), "Invalid pixel coordinates");
+  EXPECT_GIF_ERROR(frame.RowAt(-1), "Invalid pixel coordinates");
   frame.SetPlacement(0, 0, 0, 2);
   EXPECT_TRUE(frame.IsEmpty());
-  EXPECT_EQ(ErrorOf([&] { frame.RowAt(0); }), "Image is empty");
-  EXPECT_EQ(ErrorOf([&] { image.SetPaletteBits(9); }), "Invalid Bits Per Pixel value");
-  EXPECT_EQ(ErrorOf([&] { image.AddFrame(nullptr); }), "Object type not supported for operation");
+  EXPECT_GIF_ERROR(frame.RowAt(0), "Image is empty");
+  EXPECT_GIF_ERROR(image.SetPaletteBits(9), "Invalid Bits Per Pixel value");
+  EXPECT_GIF_ERROR(image.AddFrame(nullptr), "Object type not supported for operation");
   image.SetPaletteBits(3);
   EXPECT_EQ(image.PaletteBits(), 3);
 }
@@ -200,7 +190,7 @@ TEST(Document, ClearKeepsBackgroundAndAspectBytes) {
   EXPECT_EQ(image->Width(), 0);
   EXPECT_EQ(image->Header().BackgroundIndex(), 2);
   EXPECT_EQ(image->Header().AspectRatio(), 49);
-  EXPECT_EQ(ErrorOf([&] { test::Save(*image); }), "Unsupported GIF version");
+  EXPECT_GIF_ERROR(test::Save(*image), "Unsupported GIF version");
 }
 
 TEST(Document, FrameListOwnsAndMovesFrames) {

@@ -8,10 +8,11 @@
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
-#include "gif/gif_writer.h"
 #include "gif/lzw_decoder.h"
 #include "gif/lzw_encoder.h"
 #include "gif/lzw_hash_table.h"
+#include "gif/sub_block_writer.h"
+#include "support/expect_gif_error.h"
 #include "support/lzw_reference_decoder.h"
 #include "support/lzw_test_data.h"
 
@@ -178,12 +179,7 @@ TEST(LzwEncoder, DataOfExactly255BytesIsOneSubBlockThenTheTerminator) {
 TEST(LzwEncoder, PixelEqualToTheColourCountFails) {
   MemoryStream out;
   const ByteList pixels{0, 1, 2, 3, 0, 0};
-  try {
-    EncodeLzwPixels(out, 2, 3, pixels.data(), 3, 2, false);
-    FAIL() << "no exception";
-  } catch (const GIFException& error) {
-    EXPECT_STREQ(error.what(), "Color not in color table");
-  }
+  EXPECT_GIF_ERROR(EncodeLzwPixels(out, 2, 3, pixels.data(), 3, 2, false), "Color not in color table");
   // What was written before stays: the code size byte and the packer's
   // buffered bytes (the clear code and the first codes), no terminator.
   ASSERT_GE(out.Bytes().size(), 1u);

@@ -1,14 +1,16 @@
 #include <chrono>
+#include <exception>
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "common/gif_exception.h"
 #include "common/main_thread_queue.h"
 #include "gif/animation_frames.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
+#include "raster/canvas.h"
+#include "support/expect_gif_error.h"
 #include "support/gif_fixtures.h"
 
 namespace avuz {
@@ -165,21 +167,16 @@ TEST(Painter, AnErrorReachesTheOwnerOnTheUiThread) {
   image.SetPlayOptions(poThreaded | poAnimate | poDirectCanvas);
   AddFrame(image, 0, 0, 1, 1, {0});
   AddFrame(image, 0, 0, 1, 1, {0});
-  std::string error;
-  image.OnPainterError = [&](std::exception_ptr kept) {
-    try {
-      std::rethrow_exception(kept);
-    } catch (const GIFException& e) {
-      error = e.what();
-    }
-  };
+  std::exception_ptr error;
+  image.OnPainterError = [&](std::exception_ptr kept) { error = kept; };
   TCanvas canvas;
   canvas.Picture = Bitmap(1, 1, PixelFormat::Bits32);
   image.Draw(canvas, {0, 0, 1, 1});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (image.PainterCount() > 0 && std::chrono::steady_clock::now() < deadline)
     MainThreadQueue::Instance().RunPending();
-  EXPECT_EQ(error, "No global or local color table defined");
+  ASSERT_TRUE(error) << "no error reached the owner";
+  EXPECT_GIF_ERROR(std::rethrow_exception(error), "No global or local color table defined");
 }
 
 TEST(Painter, ManyPaintersStartAndStopSafely) {

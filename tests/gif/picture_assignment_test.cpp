@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "color/reduce_colors.h"
-#include "common/gif_exception.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
+#include "support/expect_gif_error.h"
 #include "support/gif_fixtures.h"
 
 namespace avuz {
@@ -55,12 +55,7 @@ TEST(PictureAssignment, TrueColourIsReducedWithTheDocumentSettings) {
   Bitmap many(300, 1, PixelFormat::Bits24);
   for (int x = 0; x < 300; ++x)
     many.SetPixel(x, 0, RGB(std::uint8_t(x), std::uint8_t(x / 256), 0));
-  try {
-    image.AddFrame(many);
-    FAIL() << "301 colours fitted a table";
-  } catch (const GIFException& error) {
-    EXPECT_STREQ(error.what(), "Color table overflow");
-  }
+  EXPECT_GIF_ERROR(image.AddFrame(many), "Color table overflow") << "301 colours fitted a table";
   Bitmap few(4, 1, PixelFormat::Bits24);
   few.SetPixel(0, 0, RGB(1, 2, 3));
   few.SetPixel(1, 0, RGB(4, 5, 6));

@@ -2,10 +2,11 @@
 
 #include "color/color_lookup.h"
 #include "color/fixed_palettes.h"
-#include "common/gif_exception.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/mul_div.h"
+#include "raster/canvas.h"
+#include "support/expect_gif_error.h"
 #include "support/gif_fixtures.h"
 
 namespace avuz {
@@ -27,12 +28,7 @@ TEST(Rendering, PaletteOfADocumentWithoutColours) {
   TGIFImage image;
   image.SetPlayOptions(poAnimate);
   AddFrame(image, 0, 0, 2, 2, {0, 1, 1, 0});
-  try {
-    image.GetPalette();
-    FAIL() << "no table anywhere";
-  } catch (const GIFException& error) {
-    EXPECT_STREQ(error.what(), "No global or local color table defined");
-  }
+  EXPECT_GIF_ERROR(image.GetPalette(), "No global or local color table defined") << "no table anywhere";
   image.Frames()[0].LocalMap().Append(RGB(1, 2, 3));
   EXPECT_EQ(image.GetPalette().size(), 1u) << "frame 0's colours serve";
   image.GlobalMap().Append(RGB(9, 9, 9));

@@ -11,6 +11,7 @@
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_painter.h"
 #include "gif/gif_text_blocks.h"
+#include "raster/canvas.h"
 #include "support/gif_fixtures.h"
 #include "support/optimize_animations.h"
 
