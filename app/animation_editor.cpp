@@ -215,6 +215,9 @@ void TAnimationEditor::ResetDocument() {
   rows_.clear();
   emit rowsChanged();
   SetTransparencyControl(false);
+  // Nothing of the document before may stay on show.
+  controls_ = TPropertyControls{};
+  stillCaption_.clear();
   hasContent_ = false;
   emit previewChanged();
   emit controlsChanged();
@@ -231,8 +234,8 @@ void TAnimationEditor::OpenAnimation() {
   if (path.isEmpty())
     return;
   lastFolder_ = QFileInfo(path).absolutePath() + '/';
+  // A file that fails to open leaves the document as it was, edits included.
   OpenAnimationFile(path);
-  modified_ = false;
 }
 
 bool TAnimationEditor::OpenAnimationFile(const QString& path) {
@@ -244,8 +247,14 @@ bool TAnimationEditor::OpenAnimationFile(const QString& path) {
   // open document as it was.
   auto loaded = std::make_unique<TGIFImage>();
   loaded->OnProgress = document_->OnProgress;
-  if (!LoadAnimationFile(ui_, *loaded, path)) {
-    ui_.ShowMessage(UserInterface::Icon::Error, "", "Error Loading Image:\n\n" + path);
+  QString reason;
+  if (!LoadAnimationFile(ui_, *loaded, path, reason)) {
+    // One box says it all: what the user tried, and why it failed.
+    ui_.ShowMessage(UserInterface::Icon::Error, "",
+                    QString("Error loading %1! RED Avuzidar does not support the file type or it is a corrupted "
+                            "file.\n\nError Loading Image:\n\n%1")
+                        .arg(path),
+                    reason);
     return false;
   }
   StopPlayback();
@@ -489,8 +498,9 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
   transparencyFlag_ = false;
   if (selected) {
     StopPlayback();
-    stillCaption_ =
-        SelectedCount() < 2 ? QString("Preview - Frame %1").arg(row + 1) : QString("Preview - Multi-Select");
+    const int count = SelectedCount();
+    stillCaption_ = count < 2 ? QString("Preview - Frame %1").arg(row + 1)
+                              : QString("Preview - Frame %1 (%2 selected)").arg(row + 1).arg(count);
     RenderStill(row);
     TGIFSubImage& frame = document_->Frames()[row];
     bool hasControl = false;
@@ -520,6 +530,7 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
       // Choosing an item from the program runs no change handler.
       controls_.disposalIndex = dcNone;
     }
+    ShowMixedValues();
     emit controlsChanged();
     emit previewChanged();
   } else if (SelectedCount() == 1) {
@@ -528,6 +539,25 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
     return;
   }
   UpdateCommandStates();
+}
+
+void TAnimationEditor::ShowMixedValues() {
+  controls_.delayMixed = false;
+  std::optional<int> delay, disposal;
+  bool disposalMixed = false;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (!rows_[i].selected)
+      continue;
+    const TGIFGraphicControlExtension* control = document_->Frames()[int(i)].ControlBlock();
+    const int frameDelay = control ? control->Delay() : 0;
+    const int frameDisposal = control ? control->Disposal() : int(dcNone);
+    controls_.delayMixed |= delay && *delay != frameDelay;
+    disposalMixed |= disposal && *disposal != frameDisposal;
+    delay = frameDelay;
+    disposal = frameDisposal;
+  }
+  if (disposalMixed)
+    controls_.disposalIndex = -1;
 }
 
 void TAnimationEditor::lvFilesMouseDown() {
@@ -582,6 +612,7 @@ void TAnimationEditor::spinDelayChange(double seconds) {
   controls_.delaySeconds = std::clamp(seconds, 0.0, kMaxDelaySeconds);
   if (delayFlag_)
     return;
+  controls_.delayMixed = false;
   const int hundredths = int(std::floor(controls_.delaySeconds * 100 + kHundredthsTolerance));
   EditSelectedFrames("Change Delay", [hundredths](TGIFSubImage& frame) { SetFrameDelay(frame, hundredths); });
 }
@@ -722,7 +753,6 @@ void TAnimationEditor::timerDelayedFileOpenTimer() {
     if (!ConfirmSaveChanges())
       return;
     OpenAnimationFile(pendingDropFile_);
-    modified_ = false;
   });
   UpdateCommandStates();
   RefreshPreviewWindow();

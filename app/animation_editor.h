@@ -42,7 +42,10 @@ struct TFrameRow {
 // What the property panel shows; the window mirrors these values.
 struct TPropertyControls {
   double delaySeconds = 0;
-  // "None", "Don't Remove", "Background", "Previous"; -1 shows no item.
+  // The selected frames have different delays: the box shows none.
+  bool delayMixed = false;
+  // "None", "Don't Remove", "Background", "Previous"; -1 shows no item
+  // (also when the selected frames differ).
   int disposalIndex = -1;
   bool loopForever = true;
   int playTimes = 1;
@@ -213,6 +216,8 @@ private:
   void RowSelectionChanged(int row, bool selected);
   // The panel shows the first selected frame again.
   void ShowSelectedFrame();
+  // Selected frames that differ leave the delay or disposal box blank.
+  void ShowMixedValues();
   // The still preview shows the frame as it is now.
   void RenderStill(int row);
   void SetDelayControl(double seconds);

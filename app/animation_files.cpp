@@ -12,25 +12,22 @@
 
 namespace avuz {
 
-bool LoadAnimationFile(UserInterface& ui, TGIFImage& animation, const QString& path) {
-  bool loaded = false;
-  {
-    BusyCursor busy;
-    if (QFileInfo(path).isFile()) {
-      try {
-        animation.LoadFromFile(QFile::encodeName(path).toStdString());
-        loaded = true;
-      } catch (const GIFException&) {
-        ui.Beep();
-      } catch (const std::exception&) {
-      }
-    }
+bool LoadAnimationFile(UserInterface& ui, TGIFImage& animation, const QString& path, QString& reason) {
+  BusyCursor busy;
+  if (!QFileInfo(path).isFile()) {
+    reason = "The path is not a file.";
+    return false;
   }
-  if (!loaded)
-    ui.ShowMessage(UserInterface::Icon::Warning, "",
-                   QString("Error loading %1! RED Avuzidar does not support the file type or it is a corrupted file.")
-                       .arg(path));
-  return loaded;
+  try {
+    animation.LoadFromFile(QFile::encodeName(path).toStdString());
+    return true;
+  } catch (const GIFException& error) {
+    ui.Beep();
+    reason = QString::fromUtf8(error.what());
+  } catch (const std::exception& error) {
+    reason = QString::fromUtf8(error.what());
+  }
+  return false;
 }
 
 bool SaveAnimationFile(UserInterface& ui, TGIFImage& animation, const QString& path, bool finalSave,

@@ -9,9 +9,9 @@ namespace avuz {
 class TGIFImage;
 class UserInterface;
 
-// Reads a GIF file into the animation; a missing or unreadable file is
-// reported in a warning box and answers false.
-bool LoadAnimationFile(UserInterface& ui, TGIFImage& animation, const QString& path);
+// Reads a GIF file into the animation. A file that cannot be read answers
+// false with the reader's message in reason (a damaged GIF also beeps).
+bool LoadAnimationFile(UserInterface& ui, TGIFImage& animation, const QString& path, QString& reason);
 
 // Tidies the animation (for playback unless finalSave) and writes it; a
 // failure is reported in a warning box and answers false. Without

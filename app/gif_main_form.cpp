@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "command_table.h"
+#include "delay_spin_box.h"
 #include "form_position.h"
 #include "gif/animation_edits.h"
 #include "frames_list.h"
@@ -154,7 +155,7 @@ QWidget* TfrmGifMain::CreatePropertyPanel() {
 
   grpFrame_ = new QGroupBox("Frame Properties", pnlProperties_);
   lblDelay_ = new QLabel("&Delay:", grpFrame_);
-  spinDelay_ = new QDoubleSpinBox(grpFrame_);
+  spinDelay_ = new TDelaySpinBox(grpFrame_);
   spinDelay_->setObjectName("spinDelay");
   spinDelay_->setDecimals(2);
   spinDelay_->setSingleStep(0.1);
@@ -325,6 +326,7 @@ void TfrmGifMain::SyncControls() {
     const QSignalBlocker delay(spinDelay_), disposal(cboDisposal_), loopForever(optLoopForever_),
         specified(optLoopSpecified_), times(spinPlayTimes_), transparency(chkAnimationTrans_);
     spinDelay_->setValue(controls.delaySeconds);
+    spinDelay_->SetMixed(controls.delayMixed);
     cboDisposal_->setCurrentIndex(controls.disposalIndex);
     optLoopForever_->setChecked(controls.loopForever);
     optLoopSpecified_->setChecked(!controls.loopForever);

@@ -26,6 +26,7 @@ class QToolButton;
 
 namespace avuz {
 
+class TDelaySpinBox;
 class TFramesList;
 class TGifView;
 class UserInterface;
@@ -95,7 +96,7 @@ private:
   QWidget* pnlProperties_ = nullptr;
   QGroupBox* grpFrame_ = nullptr;
   QLabel* lblDelay_ = nullptr;
-  QDoubleSpinBox* spinDelay_ = nullptr;
+  TDelaySpinBox* spinDelay_ = nullptr;
   QLabel* lblSeconds_ = nullptr;
   QLabel* lblDisposal_ = nullptr;
   QComboBox* cboDisposal_ = nullptr;

@@ -1,6 +1,8 @@
 #include "gif_view.h"
 
 #include <QPainter>
+#include <QPixmap>
+#include <algorithm>
 
 #include "bitmap_image.h"
 #include "gif/gif_image.h"
@@ -32,10 +34,38 @@ void TGifView::SetPicture(TGifPicture* picture) {
   update();
 }
 
-QSize TGifView::sizeHint() const {
+QSize TGifView::PictureSize() const {
   if (picture_ && picture_->Graphic())
     return {picture_->Graphic()->Width(), picture_->Graphic()->Height()};
   return image_.isNull() ? QSize(0, 0) : image_.size();
+}
+
+// The panels around keep their size whatever is shown: large pictures are
+// scaled down instead.
+QSize TGifView::sizeHint() const { return QSize(kHintExtent, kHintExtent); }
+
+QSize TGifView::minimumSizeHint() const { return QSize(kMinimumExtent, kMinimumExtent); }
+
+void TGifView::SetZoom(double zoom) {
+  zoom_ = std::clamp(zoom, 0.0, kMaxZoom);
+  update();
+}
+
+double TGifView::ShownScale() const {
+  const QSize size = PictureSize();
+  if (size.isEmpty())
+    return 1;
+  if (zoom_ > 0)
+    return zoom_;
+  const double fit = std::min(double(width()) / size.width(), double(height()) / size.height());
+  return std::min(fit, 1.0);
+}
+
+QRect TGifView::PictureRect() const {
+  const QSize size = PictureSize();
+  const double scale = ShownScale();
+  const QSize shown(std::max(1, int(size.width() * scale + 0.5)), std::max(1, int(size.height() * scale + 0.5)));
+  return QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
 }
 
 void TGifView::paintEvent(QPaintEvent*) {
@@ -47,7 +77,25 @@ void TGifView::paintEvent(QPaintEvent*) {
   if (shown.isNull())
     return;
   QPainter painter(this);
-  painter.drawImage((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown);
+  const QRect target = PictureRect();
+  if (shown.hasAlphaChannel())
+    painter.fillRect(target, Checkerboard());
+  // Scaled down smoothly; scaled up, every pixel stays a sharp square.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, ShownScale() < 1);
+  painter.drawImage(target, shown);
+}
+
+QBrush TGifView::Checkerboard() {
+  static const QBrush brush = [] {
+    QPixmap tile(2 * kCheckerSquare, 2 * kCheckerSquare);
+    tile.fill(QColor(0xFF, 0xFF, 0xFF));
+    QPainter painter(&tile);
+    const QColor grey(0xCC, 0xCC, 0xCC);
+    painter.fillRect(0, 0, kCheckerSquare, kCheckerSquare, grey);
+    painter.fillRect(kCheckerSquare, kCheckerSquare, kCheckerSquare, kCheckerSquare, grey);
+    return QBrush(tile);
+  }();
+  return brush;
 }
 
 } // namespace avuz

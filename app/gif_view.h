@@ -8,7 +8,8 @@ namespace avuz {
 class TGifPicture;
 
 // Shows a picture centred: a still image, or an animation copy whose
-// painting starts its painter.
+// painting starts its painter. The picture is scaled down to fit (never up)
+// unless a zoom is set; transparent parts show a checkerboard.
 class TGifView final : public QWidget {
   Q_OBJECT
 
@@ -22,14 +23,32 @@ public:
   void SetPicture(TGifPicture* picture);
   TGifPicture* Picture() const { return picture_; }
 
+  // The picture's own size.
+  QSize PictureSize() const;
+  // 0 fits the picture into the view; otherwise the scale, 1 for 100 %.
+  void SetZoom(double zoom);
+  double Zoom() const { return zoom_; }
+  // The scale the picture is shown at now, and where.
+  double ShownScale() const;
+  QRect PictureRect() const;
+
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+  static constexpr double kMaxZoom = 16;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  static constexpr int kHintExtent = 240;
+  static constexpr int kMinimumExtent = 32;
+  static constexpr int kCheckerSquare = 8;
+  static QBrush Checkerboard();
+
   QImage image_;
   TGifPicture* picture_ = nullptr;
+  double zoom_ = 0;
 };
 
 } // namespace avuz

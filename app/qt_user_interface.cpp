@@ -47,13 +47,14 @@ UserInterface::Answer QtUserInterface::AskYesNoCancel(const QString& caption, co
   }
 }
 
-void QtUserInterface::ShowMessage(Icon icon, const QString& caption, const QString& text) {
-  const QString title = CaptionOrTitle(caption);
-  switch (icon) {
-  case Icon::Information: QMessageBox::information(owner_, title, text); break;
-  case Icon::Warning: QMessageBox::warning(owner_, title, text); break;
-  case Icon::Error: QMessageBox::critical(owner_, title, text); break;
-  }
+void QtUserInterface::ShowMessage(Icon icon, const QString& caption, const QString& text, const QString& detail) {
+  const QMessageBox::Icon shown = icon == Icon::Information ? QMessageBox::Information
+                                  : icon == Icon::Warning   ? QMessageBox::Warning
+                                                            : QMessageBox::Critical;
+  QMessageBox box(shown, CaptionOrTitle(caption), text, QMessageBox::Ok, owner_);
+  if (!detail.isEmpty())
+    box.setInformativeText(detail);
+  box.exec();
 }
 
 void QtUserInterface::ShowAbout() {

@@ -16,7 +16,7 @@ public:
   QString AskOpenFileName(const FileDialog& dialog) override;
   QString AskSaveFileName(const FileDialog& dialog) override;
   Answer AskYesNoCancel(const QString& caption, const QString& text) override;
-  void ShowMessage(Icon icon, const QString& caption, const QString& text) override;
+  void ShowMessage(Icon icon, const QString& caption, const QString& text, const QString& detail = {}) override;
   void ShowAbout() override;
   bool OpenWithDesktop(const QUrl& url) override;
   void Beep() override;

@@ -30,7 +30,8 @@ public:
   virtual QString AskSaveFileName(const FileDialog& dialog) = 0;
   // An empty caption stands for the application title.
   virtual Answer AskYesNoCancel(const QString& caption, const QString& text) = 0;
-  virtual void ShowMessage(Icon icon, const QString& caption, const QString& text) = 0;
+  // detail, when given, says what went wrong in the reader's words.
+  virtual void ShowMessage(Icon icon, const QString& caption, const QString& text, const QString& detail = {}) = 0;
   virtual void ShowAbout() = 0;
   // Hands the file or web page to the desktop's opener; false when it could
   // not start an application for it.

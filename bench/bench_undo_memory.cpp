@@ -32,7 +32,7 @@ public:
   QString AskOpenFileName(const FileDialog&) override { return file; }
   QString AskSaveFileName(const FileDialog&) override { return {}; }
   Answer AskYesNoCancel(const QString&, const QString&) override { return Answer::No; }
-  void ShowMessage(Icon, const QString&, const QString& text) override {
+  void ShowMessage(Icon, const QString&, const QString& text, const QString& = {}) override {
     std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
   }
   void ShowAbout() override {}

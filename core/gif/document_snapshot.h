@@ -24,7 +24,6 @@ public:
   void Restore(TGIFImage& document) const;
   // Holds the very records of the other: nothing changed between them.
   bool SameAs(const DocumentSnapshot& other) const;
-  int FrameCount() const { return int(frames_.size()); }
 
 private:
   std::shared_ptr<const TGIFHeader> header_;

@@ -117,18 +117,21 @@ TEST_F(FileCommandsTest, AFailedReadKeepsTheOpenDocument) {
   ui.questionAnswers.push_back(Answer::No);
   ui.openAnswers.push_back(broken);
   editor.DispatchCommand(cmdOpen);
+  // One box with both texts and the reader's reason.
   EXPECT_EQ(ui.MessageTexts(),
-            QStringList({"Error loading " + broken +
-                             "! RED Avuzidar does not support the file type or it is a corrupted file.",
-                         "Error Loading Image:\n\n" + broken}));
-  EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
+            QStringList("Error loading " + broken +
+                        "! RED Avuzidar does not support the file type or it is a corrupted file.\n\n"
+                        "Error Loading Image:\n\n" + broken));
+  EXPECT_EQ(ui.messages[0].icon, Icon::Error);
+  EXPECT_EQ(ui.messages[0].detail, "Premature end of data");
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(editor.FileName(), good);
   EXPECT_EQ(editor.Document().Frames().Count(), 3);
   EXPECT_EQ(editor.Rows().size(), 3u);
   EXPECT_EQ(editor.Document().Frames()[0].ControlBlock()->Delay(), 42);
-  // Whatever happened, the document counts as unchanged afterwards.
-  EXPECT_FALSE(editor.Modified());
+  // The edit is still there and still unsaved: closing must ask.
+  EXPECT_TRUE(editor.Modified());
+  EXPECT_TRUE(editor.CommandEnabled(cmdUndo));
 }
 
 TEST_F(FileCommandsTest, EmptyFramesGetRowsToo) {

@@ -35,7 +35,7 @@ TEST_F(FrameEditingTest, SelectingARowShowsItsFrame) {
   EXPECT_EQ(still.pixel(0, 0), qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
 
   editor.lvFilesSelectItem(2, true);
-  EXPECT_EQ(editor.PreviewCaption(), "Preview - Multi-Select");
+  EXPECT_EQ(editor.PreviewCaption(), "Preview - Frame 3 (2 selected)");
   EXPECT_DOUBLE_EQ(editor.Controls().delaySeconds, 2.5);
   EXPECT_FALSE(editor.Modified());
 }
@@ -246,7 +246,7 @@ TEST_F(FrameEditingTest, SelectAllSelectsEveryRow) {
   OpenAnimation(Recipe().Frames(2));
   editor.DispatchCommand(cmdSelectAll);
   EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
-  EXPECT_EQ(editor.PreviewCaption(), "Preview - Multi-Select");
+  EXPECT_EQ(editor.PreviewCaption(), "Preview - Frame 2 (2 selected)");
   EXPECT_FALSE(editor.CommandEnabled(cmdMoveDown));
 }
 

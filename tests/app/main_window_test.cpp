@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, WidgetsMirrorAnOpenedFile) {
   EXPECT_FALSE(Find<QWidget>("shpTransColor")->isEnabled());
   EXPECT_FALSE(Find<QPushButton>("btnSelectTransColor")->isEnabled());
   EXPECT_EQ(window->PreviewPages().tabText(0), "Preview - Frame 1");
-  EXPECT_EQ(window->StillPreview().sizeHint(), QSize(4, 3));
+  EXPECT_EQ(window->StillPreview().PictureSize(), QSize(4, 3));
   EXPECT_FALSE(Editor().Modified());
 }
 
@@ -173,14 +173,14 @@ TEST_F(MainWindowTest, ATypedDelayCountsWithoutEnterAndEveryDisposalChoiceApplie
   window->Action(cmdSave)->trigger();
   EXPECT_EQ(test::ReadGif(path)->Frames()[0].ControlBlock()->Delay(), 125);
 
-  // Frame 2 restores to previous; with all selected the box shows frame
-  // 3's "Don't Remove", and choosing that same item applies it to all.
+  // Frame 2 restores to previous; with all selected the frames differ and
+  // the box shows no item; choosing "Don't Remove" applies it to all.
   window->FramesList().topLevelItem(0)->setSelected(false);
   window->FramesList().topLevelItem(1)->setSelected(true);
   emit Find<QComboBox>("cboDisposal")->activated(dcPrevious);
   ASSERT_EQ(Editor().Document().Frames()[1].ControlBlock()->Disposal(), dcPrevious);
   window->Action(cmdSelectAll)->trigger();
-  ASSERT_EQ(Find<QComboBox>("cboDisposal")->currentIndex(), dcKeep);
+  ASSERT_EQ(Find<QComboBox>("cboDisposal")->currentIndex(), -1);
   emit Find<QComboBox>("cboDisposal")->activated(dcKeep);
   window->Action(cmdSave)->trigger();
   EXPECT_EQ(test::ReadGif(path)->Frames()[1].ControlBlock()->Disposal(), dcKeep);
@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, UserChangesReachTheDocument) {
   window->FramesList().topLevelItem(1)->setSelected(true);
   window->FramesList().topLevelItem(2)->setSelected(true);
   EXPECT_EQ(Editor().SelectedCount(), 2);
-  EXPECT_EQ(window->PreviewPages().tabText(0), "Preview - Multi-Select");
+  EXPECT_EQ(window->PreviewPages().tabText(0), "Preview - Frame 3 (2 selected)");
 
   Find<QDoubleSpinBox>("spinDelay")->setValue(0.75);
   Find<QComboBox>("cboDisposal")->setCurrentIndex(3);
@@ -286,7 +286,7 @@ TEST_F(MainWindowTest, TheFloatingPreviewWindow) {
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(preview->windowTitle(), "Preview");
   EXPECT_TRUE(preview->isVisible());
-  EXPECT_EQ(preview->ImagePreview().sizeHint(), QSize(40, 30));
+  EXPECT_EQ(preview->ImagePreview().PictureSize(), QSize(40, 30));
   window->Action(cmdTogglePreview)->trigger();
   EXPECT_FALSE(preview->isVisible());
   window->Action(cmdTogglePreview)->trigger();

@@ -27,7 +27,7 @@ QString ScriptedUserInterface::AskSaveFileName(const FileDialog& dialog) {
 }
 
 UserInterface::Answer ScriptedUserInterface::AskYesNoCancel(const QString& caption, const QString& text) {
-  questions.push_back({Icon::Information, caption, text});
+  questions.push_back({Icon::Information, caption, text, {}});
   if (questionAnswers.empty()) {
     ADD_FAILURE() << "unscripted question: " << text.toStdString();
     return Answer::Cancel;
@@ -37,8 +37,9 @@ UserInterface::Answer ScriptedUserInterface::AskYesNoCancel(const QString& capti
   return answer;
 }
 
-void ScriptedUserInterface::ShowMessage(Icon icon, const QString& caption, const QString& text) {
-  messages.push_back({icon, caption, text});
+void ScriptedUserInterface::ShowMessage(Icon icon, const QString& caption, const QString& text,
+                                        const QString& detail) {
+  messages.push_back({icon, caption, text, detail});
 }
 
 void ScriptedUserInterface::ShowAbout() { ++aboutBoxes; }

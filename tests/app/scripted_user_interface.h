@@ -17,6 +17,7 @@ public:
     Icon icon;
     QString caption;
     QString text;
+    QString detail;
   };
 
   std::deque<QString> openAnswers;
@@ -36,7 +37,7 @@ public:
   QString AskOpenFileName(const FileDialog& dialog) override;
   QString AskSaveFileName(const FileDialog& dialog) override;
   Answer AskYesNoCancel(const QString& caption, const QString& text) override;
-  void ShowMessage(Icon icon, const QString& caption, const QString& text) override;
+  void ShowMessage(Icon icon, const QString& caption, const QString& text, const QString& detail = {}) override;
   void ShowAbout() override;
   bool OpenWithDesktop(const QUrl& url) override;
   void Beep() override;
