@@ -229,7 +229,8 @@ void TAnimationEditor::OpenAnimation() {
   UserInterface::FileDialog dialog;
   dialog.title = "Open";
   dialog.folder = lastFolder_;
-  dialog.filter = "GIF Image (*.gif)";
+  // Files named otherwise can be GIF files too.
+  dialog.filter = "GIF Image (*.gif);;All files (*)";
   const QString path = ui_.AskOpenFileName(dialog);
   if (path.isEmpty())
     return;

@@ -68,6 +68,8 @@ bool LoadFormPosition(QWidget& form, const QString& file) {
 
 void CenterOnWorkArea(QWidget& form) {
   const QRect area = WorkAreaOf(&form);
+  // A default size larger than a small screen shrinks to it.
+  form.resize(form.size().boundedTo(area.size()).expandedTo(form.minimumSize()));
   form.move(area.x() + (area.width() - form.width()) / 2, area.y() + (area.height() - form.height()) / 2);
 }
 

@@ -43,6 +43,7 @@ namespace {
 
 constexpr int kPanelWidths[kStatusPanelCount] = {20, 225, 50};
 constexpr int kStatusBarHeight = 19;
+constexpr QSize kDefaultSize(940, 800);
 
 QColor ToQColor(TColor color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
 
@@ -52,7 +53,8 @@ TfrmGifMain::TfrmGifMain(UserInterface& ui, QWidget* parent)
     : QMainWindow(parent), editor_(ui), formInfoFile_(FormInfoFile()) {
   setObjectName("frmGifMain");
   setWindowIcon(QIcon(":/avuzidar/avuzidar.png"));
-  resize(535, 505);
+  // Room for a 640 x 480 animation at its own size beside the panel.
+  resize(kDefaultSize);
   setMinimumSize(535, 441);
 
   CreateActions();
@@ -60,6 +62,7 @@ TfrmGifMain::TfrmGifMain(UserInterface& ui, QWidget* parent)
   CreateToolbar();
 
   lvFiles_ = new TFramesList(this);
+  lvFiles_->setToolTip("The frames in playing order: select frames to see and edit them, right-click for commands");
   popupFrames_ = new QMenu(this);
   popupFrames_->setObjectName("popupFrames");
   AddItems(*popupFrames_, FramesPopupLayout());
@@ -166,6 +169,16 @@ QWidget* TfrmGifMain::CreatePropertyPanel() {
   cboDisposal_ = new QComboBox(grpFrame_);
   cboDisposal_->setObjectName("cboDisposal");
   cboDisposal_->addItems({"None", "Don't Remove", "Background", "Previous"});
+  const char* const disposalTips[] = {
+      "None: nothing is specified; the browser keeps the frame",
+      "Don't Remove: the frame stays, the next one is drawn over it",
+      "Background: the frame's area is cleared to the background before the next frame",
+      "Previous: the picture from before the frame is restored before the next frame",
+  };
+  for (int i = 0; i < 4; ++i)
+    cboDisposal_->setItemData(i, disposalTips[i], Qt::ToolTipRole);
+  cboDisposal_->setToolTip("What happens to the frame when the next one is shown");
+  spinDelay_->setToolTip("How long the frame is shown, in seconds; browsers show 0 and 0.01 as 0.1");
   lblDisposal_->setBuddy(cboDisposal_);
   auto* frameLayout = new QGridLayout(grpFrame_);
   frameLayout->addWidget(lblDelay_, 0, 0);
@@ -185,7 +198,11 @@ QWidget* TfrmGifMain::CreatePropertyPanel() {
   spinPlayTimes_->setObjectName("spinPlayTimes");
   spinPlayTimes_->setRange(1, kMaxPlayCount);
   lblTimes_ = new QLabel("Time(s)", grpAnimation);
+  optLoopForever_->setToolTip("The animation plays again and again");
+  optLoopSpecified_->setToolTip("The animation plays this many times, then stops on its last frame");
+  spinPlayTimes_->setToolTip("How many times the animation plays");
   chkAnimationTrans_ = new QCheckBox("Use Image Transparency", grpAnimation);
+  chkAnimationTrans_->setToolTip("The transparent colour of each frame lets the page show through");
   chkAnimationTrans_->setObjectName("chkAnimationTrans");
   lblTransColor_ = new QLabel("Transparent Color:", grpAnimation);
   shpTransColor_ = new QFrame(grpAnimation);

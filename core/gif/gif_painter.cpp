@@ -1,5 +1,6 @@
 #include "gif/gif_painter.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "common/main_thread_queue.h"
@@ -165,6 +166,7 @@ void TGIFPainter::PlayOnce() {
           DrawComposite();
         else
           DrawPlain();
+        KeepRendered(currentFrame_);
       });
       previousDisposal_ = disposal_;
       if (stop_)
@@ -180,6 +182,30 @@ void TGIFPainter::PlayOnce() {
       --loopsLeft;
     if (!((options_ & poAnimate) && (options_ & poLoop)))
       break;
+  }
+}
+
+namespace {
+
+// The 8-bit rendering and its 1-bit mask.
+std::size_t RenderedBytes(const TGIFSubImage& frame) {
+  const std::size_t pixels = std::size_t(frame.Width()) * std::size_t(frame.Height());
+  return pixels + pixels / 8;
+}
+
+} // namespace
+
+void TGIFPainter::KeepRendered(int frame) {
+  if (auto it = std::find(rendered_.begin(), rendered_.end(), frame); it != rendered_.end())
+    rendered_.erase(it);
+  else
+    renderedBytes_ += RenderedBytes(image_->Frames()[frame]);
+  rendered_.push_back(frame);
+  while (renderedBytes_ > kRenderedBytes && rendered_.size() > 1) {
+    TGIFSubImage& oldest = image_->Frames()[rendered_.front()];
+    renderedBytes_ -= std::min(renderedBytes_, RenderedBytes(oldest));
+    oldest.DropBitmap();
+    rendered_.pop_front();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -63,6 +64,9 @@ private:
   void DrawPlain();
   void DrawComposite();
   void Terminate();
+  // Keeps the renderings of the frames drawn last, up to kRenderedBytes;
+  // older ones are dropped and rendered again when their turn comes.
+  void KeepRendered(int frame);
 
   TGIFImage* image_;
   TGIFPainter** slot_;
@@ -82,6 +86,10 @@ private:
   std::exception_ptr keptError_;
   std::function<void(TGIFPainter&)> onFramePaint_;
   std::function<void(TGIFPainter&)> onPlayEnd_;
+  // Playing a long animation must not keep a rendering of every frame.
+  static constexpr std::size_t kRenderedBytes = std::size_t(64) << 20;
+  std::deque<int> rendered_;
+  std::size_t renderedBytes_ = 0;
 
   std::mutex wakeMutex_;
   std::condition_variable wakeEvent_;

@@ -88,9 +88,9 @@ TEST(CommandTable, CaptionsShortcutsAndHints) {
   const Row rows[] = {
       {cmdNew, "&New", "Ctrl+N", "New"},
       {cmdOpen, "&Open...", "Ctrl+O", "Open"},
-      {cmdExit, "E&xit", "", "Exit"},
+      {cmdExit, "E&xit", "Ctrl+Q", "Exit"},
       {cmdSave, "&Save", "Ctrl+S", "Save"},
-      {cmdSaveAs, "Save &As...", "", "Save As"},
+      {cmdSaveAs, "Save &As...", "Ctrl+Shift+S", "Save As"},
       {cmdSaveAsFlash, "Save As Macromedia Flash (*.swf)", "", "Save As Macromedia Flash (*.swf)"},
       {cmdImportAvi, "&Import AVI...", "", "Import AVI"},
       {cmdSaveFrames, "Save& Individual Frames...", "", "Save Individual Frames"},

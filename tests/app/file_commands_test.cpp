@@ -48,7 +48,7 @@ TEST_F(FileCommandsTest, StartsUntitledAndEmpty) {
 TEST_F(FileCommandsTest, OpenFillsRowsTitleAndControls) {
   const QString path = OpenAnimation(Recipe().Frames(3).Width(5).Height(2).Delays({7, 50, 10}).Repeat(2));
   ASSERT_EQ(ui.openDialogs.size(), 1u);
-  EXPECT_EQ(ui.openDialogs[0].filter, "GIF Image (*.gif)");
+  EXPECT_EQ(ui.openDialogs[0].filter, "GIF Image (*.gif);;All files (*)");
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_TRUE(editor.HasContent());
   EXPECT_FALSE(editor.Modified());

@@ -83,7 +83,7 @@ protected:
 TEST_F(MainWindowTest, MenusToolbarAndPopupFollowTheCommandTable) {
   EXPECT_EQ(window->objectName(), "frmGifMain");
   EXPECT_EQ(window->windowTitle(), "Velmaro RED Avuzidar Version 7.5 - [UNTITLED]");
-  EXPECT_EQ(window->size(), QSize(535, 505));
+  EXPECT_EQ(window->size(), QSize(940, 800));
   EXPECT_EQ(window->minimumSize(), QSize(535, 441));
 
   // The product's layout, written out here rather than taken from the
