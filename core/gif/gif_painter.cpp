@@ -201,7 +201,7 @@ void TGIFPainter::KeepRendered(int frame) {
   else
     renderedBytes_ += RenderedBytes(image_->Frames()[frame]);
   rendered_.push_back(frame);
-  while (renderedBytes_ > kRenderedBytes && rendered_.size() > 1) {
+  while (renderedBytes_ > RenderedBytesKept && rendered_.size() > 1) {
     TGIFSubImage& oldest = image_->Frames()[rendered_.front()];
     renderedBytes_ -= std::min(renderedBytes_, RenderedBytes(oldest));
     oldest.DropBitmap();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -26,6 +27,10 @@ class TGIFPainter {
 public:
   // A hundredth of a second, as a browser waits it.
   static constexpr int MillisecondsPerUnit = 10;
+
+  // Playing a long animation must not keep a rendering of every frame:
+  // the renderings of the frames drawn last are kept up to this many bytes.
+  static inline std::size_t RenderedBytesKept = std::size_t(64) << 20;
 
   TGIFPainter(const TGIFPainter&) = delete;
   TGIFPainter& operator=(const TGIFPainter&) = delete;
@@ -64,7 +69,7 @@ private:
   void DrawPlain();
   void DrawComposite();
   void Terminate();
-  // Keeps the renderings of the frames drawn last, up to kRenderedBytes;
+  // Keeps the renderings of the frames drawn last, up to RenderedBytesKept;
   // older ones are dropped and rendered again when their turn comes.
   void KeepRendered(int frame);
 
@@ -86,8 +91,6 @@ private:
   std::exception_ptr keptError_;
   std::function<void(TGIFPainter&)> onFramePaint_;
   std::function<void(TGIFPainter&)> onPlayEnd_;
-  // Playing a long animation must not keep a rendering of every frame.
-  static constexpr std::size_t kRenderedBytes = std::size_t(64) << 20;
   std::deque<int> rendered_;
   std::size_t renderedBytes_ = 0;
 

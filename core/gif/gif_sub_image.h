@@ -74,6 +74,8 @@ public:
   // Frees the rendered bitmap and the mask; the mask is built again by the
   // next rendering.
   void DropBitmap();
+  // A rendering is kept from the last RenderBitmap.
+  bool HasRenderedBitmap() const { return bitmap_ != nullptr; }
   // The 1-bit mask of the transparent pixels (1 = transparent), or null.
   const Bitmap* TransparencyMask();
   // The colours the frame is rendered with.

@@ -207,6 +207,19 @@ TEST(Painter, ManyPaintersStartAndStopSafely) {
   MainThreadQueue::Instance().RunPending();
 }
 
+TEST(Painter, KeepsOnlyTheRenderingsOfTheLastFramesDrawn) {
+  auto image = Animation(std::vector<int>(6, 5));
+  const std::size_t kept = TGIFPainter::RenderedBytesKept;
+  // Room for two 2 x 2 renderings with their masks.
+  TGIFPainter::RenderedBytesKept = 2 * (4 + 4 / 8);
+  PlayUnthreaded(*image, poAnimate);
+  TGIFPainter::RenderedBytesKept = kept;
+  std::vector<bool> rendered;
+  for (const auto& frame : image->Frames())
+    rendered.push_back(frame->HasRenderedBitmap());
+  EXPECT_EQ(rendered, (std::vector<bool>{false, false, false, false, true, true}));
+}
+
 TEST(Painter, ComposedFramesFollowTheDisposalMethods) {
   // Screen 3×1: red background frame, then a blue pixel restored to the
   // background, then a green pixel restored to what was before.
