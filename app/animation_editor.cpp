@@ -45,6 +45,13 @@ QString InitialFolder() {
 
 QString FrameSizeText(const TGIFSubImage& frame) { return QString("%1 x %2").arg(frame.Width()).arg(frame.Height()); }
 
+QString DelayText(const TGIFSubImage& frame) {
+  const TGIFGraphicControlExtension* control = frame.ControlBlock();
+  return QString("%1 s").arg((control ? control->Delay() : 0) / 100.0, 0, 'f', 2);
+}
+
+constexpr int kThumbnailExtent = 40;
+
 // The rows stand for the same frames from the same files.
 template <typename RowA, typename RowB>
 bool SameFrames(const std::vector<RowA>& a, const std::vector<RowB>& b) {
@@ -71,6 +78,9 @@ TAnimationEditor::TAnimationEditor(UserInterface& ui, QObject* parent) : QObject
   timerDelayedFileOpen_.setSingleShot(true);
   timerDelayedFileOpen_.setInterval(kDropOpenDelayMilliseconds);
   connect(&timerDelayedFileOpen_, &QTimer::timeout, this, &TAnimationEditor::timerDelayedFileOpenTimer);
+  thumbnailTimer_.setSingleShot(true);
+  thumbnailTimer_.setInterval(0);
+  connect(&thumbnailTimer_, &QTimer::timeout, this, &TAnimationEditor::MakeNextThumbnail);
   UpdateCommandStates();
 }
 
@@ -446,11 +456,13 @@ void TAnimationEditor::RebuildFrameRows() {
 }
 
 void TAnimationEditor::RefreshRowTexts() {
+  thumbnailTimer_.start();
   for (int i = 0; i < int(rows_.size()); ++i) {
     TFrameRow& row = rows_[std::size_t(i)];
     row.caption = row.source.isEmpty() ? QString("Frame %1").arg(i + 1)
                                        : QString("Frame %1 - %2").arg(i + 1).arg(row.source);
     row.sizeText = i < document_->Frames().Count() ? FrameSizeText(document_->Frames()[i]) : QString();
+    row.delayText = i < document_->Frames().Count() ? DelayText(document_->Frames()[i]) : QString();
   }
 }
 
@@ -475,6 +487,36 @@ void TAnimationEditor::ShowSelectedFrame() {
     stillImage_ = QImage();
   if (const int first = FirstSelected(); first >= 0)
     RowSelectionChanged(first, true);
+}
+
+void TAnimationEditor::MakeNextThumbnail() {
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (!rows_[i].thumbnail.isNull())
+      continue;
+    TGIFSubImage& frame = document_->Frames()[int(i)];
+    QImage picture;
+    try {
+      const Bitmap* mask = frame.HasTransparency() ? frame.TransparencyMask() : nullptr;
+      const Bitmap* bitmap = frame.RenderBitmap();
+      if (bitmap)
+        picture = mask ? ToQImage(*bitmap, *mask) : ToQImage(*bitmap);
+    } catch (const std::exception&) {
+      // A frame without colours gets an empty picture.
+    }
+    frame.DropBitmap();
+    if (picture.isNull()) {
+      picture = QImage(1, 1, QImage::Format_ARGB32);
+      picture.fill(Qt::transparent);
+    }
+    rows_[i].thumbnail = picture.width() > kThumbnailExtent || picture.height() > kThumbnailExtent
+                             ? picture.scaled(kThumbnailExtent, kThumbnailExtent, Qt::KeepAspectRatio,
+                                              Qt::SmoothTransformation)
+                             : picture;
+    emit rowChanged(int(i));
+    // One per turn of the event loop: the window stays responsive.
+    thumbnailTimer_.start();
+    return;
+  }
 }
 
 void TAnimationEditor::RenderStill(int row) {
@@ -668,6 +710,8 @@ void TAnimationEditor::TransparencyChanged() {
       }
     }
     documentTransparent_ = checked;
+    for (TFrameRow& row : rows_)
+      row.thumbnail = QImage();
   });
 }
 
@@ -693,14 +737,29 @@ void TAnimationEditor::RemoveFrames() {
   emit selectionChanged();
 }
 
-void TAnimationEditor::MoveFrame(bool up) {
-  const int s = FirstSelected();
-  const int t = up ? s - 1 : s + 1;
-  if (s < 0 || t < 0 || t >= int(rows_.size()))
-    return;
-  Edit("Move Frame", [&] {
-    SwapFrames(s, t, *document_);
-    std::swap(rows_[std::size_t(s)], rows_[std::size_t(t)]);
+void TAnimationEditor::MoveFrame(bool up) { ReorderSelected(OrderMovingSelection(Selection(), up ? -1 : 1)); }
+
+void TAnimationEditor::MoveSelectedFramesTo(int target) {
+  if (SelectedCount() > 0)
+    ReorderSelected(OrderMovingSelectionTo(Selection(), std::clamp(target, 0, int(rows_.size()))));
+}
+
+std::vector<bool> TAnimationEditor::Selection() const {
+  std::vector<bool> selected;
+  for (const TFrameRow& row : rows_)
+    selected.push_back(row.selected);
+  return selected;
+}
+
+void TAnimationEditor::ReorderSelected(const std::vector<int>& order) {
+  Guarded([&] {
+    Edit(SelectedCount() == 1 ? "Move Frame" : "Move Frames", [&] {
+      ReorderFrames(*document_, order);
+      std::vector<TFrameRow> reordered;
+      for (int from : order)
+        reordered.push_back(rows_[std::size_t(from)]);
+      rows_ = std::move(reordered);
+    });
   });
   emit selectionChanged();
 }

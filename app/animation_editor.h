@@ -32,6 +32,10 @@ struct TFrameRow {
   QString caption;
   // "120 x 80"
   QString sizeText;
+  // "0.10 s"
+  QString delayText;
+  // A small picture of the frame, made when there is time; null until then.
+  QImage thumbnail;
   // The file the frame came from, "walk.gif".
   QString source;
   // 1 when the frame was given a transparent colour of its own.
@@ -127,7 +131,10 @@ public:
   bool SaveAnimationAs();
   void RequestClose() { emit closeRequested(); }
   void RemoveFrames();
+  // The selected frames move one place, as blocks.
   void MoveFrame(bool up);
+  // The selected frames move in front of the row now at target (dragged).
+  void MoveSelectedFramesTo(int target);
   void SelectAllFrames();
   void Undo();
   void Redo();
@@ -168,6 +175,8 @@ signals:
   void titleChanged();
   // Rows added, removed or renamed.
   void rowsChanged();
+  // One row's texts or thumbnail changed.
+  void rowChanged(int row);
   void selectionChanged();
   void controlsChanged();
   void commandStatesChanged();
@@ -220,11 +229,15 @@ private:
   void ShowMixedValues();
   // The still preview shows the frame as it is now.
   void RenderStill(int row);
+  // Gives the first row without a thumbnail one, and goes on later.
+  void MakeNextThumbnail();
   void SetDelayControl(double seconds);
   void SetDisposalControl(int index);
   void SetTransparencyControl(bool checked);
   void ShowLoopCount();
   void TransparencyChanged();
+  std::vector<bool> Selection() const;
+  void ReorderSelected(const std::vector<int>& order);
   // Applies edit to every selected frame as one undoable step.
   void EditSelectedFrames(const QString& label, const std::function<void(TGIFSubImage&)>& edit);
   void LoopChanged();
@@ -261,6 +274,7 @@ private:
   bool progressVisible_ = false;
   int progressPercent_ = 0;
   QTimer timerDelayedFileOpen_;
+  QTimer thumbnailTimer_;
 };
 
 } // namespace avuz

@@ -1,5 +1,7 @@
 #include "frames_list.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 
@@ -7,10 +9,16 @@ namespace avuz {
 
 TFramesList::TFramesList(QWidget* parent) : QTreeWidget(parent) {
   setObjectName("lvFiles");
-  setColumnCount(2);
-  setHeaderLabels({"Frame", "Size"});
+  setColumnCount(3);
+  setHeaderLabels({"Frame", "Size", "Delay"});
   setColumnWidth(0, 296);
-  setColumnWidth(1, 196);
+  setColumnWidth(1, 120);
+  setIconSize(QSize(kThumbnailExtent, kThumbnailExtent));
+  // Rows are dragged to a new place; the editor moves the frames.
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  setDropIndicatorShown(true);
+  setDragDropMode(QAbstractItemView::InternalMove);
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setItemsExpandable(false);
@@ -19,6 +27,34 @@ TFramesList::TFramesList(QWidget* parent) : QTreeWidget(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setContextMenuPolicy(Qt::NoContextMenu);
   header()->setStretchLastSection(true);
+}
+
+int TFramesList::DropRow(const QPoint& position) const {
+  const QModelIndex index = indexAt(position);
+  if (!index.isValid())
+    return topLevelItemCount();
+  const QRect row = visualRect(index);
+  return index.row() + (position.y() > row.center().y() ? 1 : 0);
+}
+
+void TFramesList::dragEnterEvent(QDragEnterEvent* event) {
+  // Only rows of this list; dropped files are for the window.
+  if (event->source() == this)
+    QTreeWidget::dragEnterEvent(event);
+  else
+    event->ignore();
+}
+
+void TFramesList::dropEvent(QDropEvent* event) {
+  if (event->source() != this) {
+    event->ignore();
+    return;
+  }
+  const int target = DropRow(event->position().toPoint());
+  // The list itself changes nothing: the rows follow the document.
+  event->setDropAction(Qt::IgnoreAction);
+  event->accept();
+  emit rowsDropped(target);
 }
 
 void TFramesList::mousePressEvent(QMouseEvent* event) {

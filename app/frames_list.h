@@ -10,13 +10,22 @@ class TFramesList final : public QTreeWidget {
   Q_OBJECT
 
 public:
+  static constexpr int kThumbnailExtent = 40;
+
   explicit TFramesList(QWidget* parent = nullptr);
+  // The row a drop at position puts the dragged rows in front of; the row
+  // count for below the last row.
+  int DropRow(const QPoint& position) const;
 
 signals:
   void mousePressed(Qt::MouseButton button, const QPoint& globalPosition);
+  // The selected rows were dragged in front of row target.
+  void rowsDropped(int target);
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 };
 
 } // namespace avuz

@@ -11,11 +11,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -295,6 +297,7 @@ void TfrmGifMain::CreateStatusBar() {
 void TfrmGifMain::ConnectEditor() {
   connect(&editor_, &TAnimationEditor::titleChanged, this, &TfrmGifMain::SyncTitle);
   connect(&editor_, &TAnimationEditor::rowsChanged, this, &TfrmGifMain::SyncRows);
+  connect(&editor_, &TAnimationEditor::rowChanged, this, &TfrmGifMain::SyncRow);
   connect(&editor_, &TAnimationEditor::selectionChanged, this, &TfrmGifMain::SyncSelection);
   connect(&editor_, &TAnimationEditor::controlsChanged, this, &TfrmGifMain::SyncControls);
   connect(&editor_, &TAnimationEditor::commandStatesChanged, this, &TfrmGifMain::SyncCommandStates);
@@ -305,6 +308,10 @@ void TfrmGifMain::ConnectEditor() {
 
   connect(lvFiles_, &QTreeWidget::itemSelectionChanged, this, &TfrmGifMain::lvFilesSelectionChanged);
   connect(lvFiles_, &TFramesList::mousePressed, this, &TfrmGifMain::lvFilesMouseDown);
+  connect(lvFiles_, &TFramesList::rowsDropped, this, [this](int target) {
+    editor_.MoveSelectedFramesTo(target);
+    SyncCommandStates();
+  });
   connect(lvFiles_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { editor_.lvFilesDblClick(lvFiles_->indexOfTopLevelItem(item)); });
 }
@@ -320,12 +327,21 @@ void TfrmGifMain::SyncRows() {
     delete lvFiles_->takeTopLevelItem(lvFiles_->topLevelItemCount() - 1);
   while (lvFiles_->topLevelItemCount() < int(rows.size()))
     lvFiles_->addTopLevelItem(new QTreeWidgetItem);
-  for (int i = 0; i < int(rows.size()); ++i) {
-    QTreeWidgetItem* item = lvFiles_->topLevelItem(i);
-    item->setText(0, rows[std::size_t(i)].caption);
-    item->setText(1, rows[std::size_t(i)].sizeText);
-  }
+  for (int i = 0; i < int(rows.size()); ++i)
+    SyncRow(i);
   SyncSelection();
+}
+
+void TfrmGifMain::SyncRow(int index) {
+  const auto& rows = editor_.Rows();
+  QTreeWidgetItem* item = lvFiles_->topLevelItem(index);
+  if (!item || index >= int(rows.size()))
+    return;
+  const TFrameRow& row = rows[std::size_t(index)];
+  item->setText(0, row.caption);
+  item->setText(1, row.sizeText);
+  item->setText(2, row.delayText);
+  item->setIcon(0, row.thumbnail.isNull() ? QIcon() : QIcon(QPixmap::fromImage(row.thumbnail)));
 }
 
 void TfrmGifMain::SyncSelection() {

@@ -74,6 +74,7 @@ private:
 
   void SyncTitle();
   void SyncRows();
+  void SyncRow(int index);
   void SyncSelection();
   void SyncControls();
   void SyncCommandStates();

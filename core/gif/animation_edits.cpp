@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 #include "color/fixed_palettes.h"
 #include "gif/gif_app_extensions.h"
@@ -109,6 +110,80 @@ void SwapFrames(int a, int b, TGIFImage& animation) {
     first.Extensions().Insert(0, std::move(loop));
   }
   animation.Changed();
+}
+
+void ReorderFrames(TGIFImage& animation, const std::vector<int>& order) {
+  const int count = animation.Frames().Count();
+  std::vector<bool> seen(static_cast<std::size_t>(count), false);
+  if (int(order.size()) != count)
+    throw std::invalid_argument("A new order names every frame once");
+  for (int index : order) {
+    if (index < 0 || index >= count || seen[std::size_t(index)])
+      throw std::invalid_argument("A new order names every frame once");
+    seen[std::size_t(index)] = true;
+  }
+  if (std::is_sorted(order.begin(), order.end()))
+    return;
+  std::unique_ptr<TGIFAppExtNSLoop> loop;
+  if (order.front() != 0) {
+    TGIFSubImage& first = animation.Frames()[0];
+    if (TGIFAppExtNSLoop* block = LoopBlock(first))
+      loop.reset(static_cast<TGIFAppExtNSLoop*>(first.Extensions().Remove(*block).release()));
+  }
+  // Frames move by place: the one for place i is found where it is now.
+  std::vector<int> placeOf(static_cast<std::size_t>(count));
+  std::vector<int> frameAt(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    placeOf[std::size_t(i)] = frameAt[std::size_t(i)] = i;
+  for (int i = 0; i < count; ++i) {
+    const int from = placeOf[std::size_t(order[std::size_t(i)])];
+    if (from == i)
+      continue;
+    animation.Frames().Move(from, i);
+    // Everything from i up to from moved one place down.
+    for (int p = from; p > i; --p) {
+      frameAt[std::size_t(p)] = frameAt[std::size_t(p - 1)];
+      placeOf[std::size_t(frameAt[std::size_t(p)])] = p;
+    }
+    frameAt[std::size_t(i)] = order[std::size_t(i)];
+    placeOf[std::size_t(order[std::size_t(i)])] = i;
+  }
+  if (loop) {
+    TGIFSubImage& first = animation.Frames()[0];
+    auto moved = std::make_unique<TGIFAppExtNSLoop>(first);
+    moved->AppIdent() = loop->AppIdent();
+    moved->SetRepeatCount(loop->RepeatCount());
+    moved->SetPreloadSize(loop->PreloadSize());
+    first.Extensions().Insert(0, std::move(moved));
+  }
+  animation.Changed();
+}
+
+std::vector<int> OrderMovingSelection(const std::vector<bool>& selected, int step) {
+  const int count = int(selected.size());
+  std::vector<int> order(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    order[std::size_t(i)] = i;
+  if (step < 0) {
+    for (int i = 1; i < count; ++i)
+      if (selected[std::size_t(order[std::size_t(i)])] && !selected[std::size_t(order[std::size_t(i - 1)])])
+        std::swap(order[std::size_t(i - 1)], order[std::size_t(i)]);
+  } else {
+    for (int i = count - 2; i >= 0; --i)
+      if (selected[std::size_t(order[std::size_t(i)])] && !selected[std::size_t(order[std::size_t(i + 1)])])
+        std::swap(order[std::size_t(i + 1)], order[std::size_t(i)]);
+  }
+  return order;
+}
+
+std::vector<int> OrderMovingSelectionTo(const std::vector<bool>& selected, int target) {
+  const int count = int(selected.size());
+  std::vector<int> before, moved, after;
+  for (int i = 0; i < count; ++i)
+    (selected[std::size_t(i)] ? moved : i < target ? before : after).push_back(i);
+  before.insert(before.end(), moved.begin(), moved.end());
+  before.insert(before.end(), after.begin(), after.end());
+  return before;
 }
 
 void NormaliseAnimation(TGIFImage& animation, bool forPlayback, TColor background) {

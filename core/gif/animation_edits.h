@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "common/color_value.h"
 
 namespace avuz {
@@ -39,6 +41,16 @@ void SetLoopCount(TGIFImage& animation, int count);
 void AddLoopExtension(TGIFImage& animation, int frameIndex, int count);
 // Exchanges two adjacent frames; the looping block stays on frame 0.
 void SwapFrames(int a, int b, TGIFImage& animation);
+// Puts the frames in a new order: order[i] is the index of the frame that
+// comes to place i, each index once. The first frame's looping block stays
+// on whichever frame comes first.
+void ReorderFrames(TGIFImage& animation, const std::vector<int>& order);
+// The order that moves the selected frames one place up (step -1) or down
+// (step +1) as blocks; a frame at the edge it moves towards stays.
+std::vector<int> OrderMovingSelection(const std::vector<bool>& selected, int step);
+// The order that puts the selected frames, in their order, before the frame
+// now at place target (target = count puts them last).
+std::vector<int> OrderMovingSelectionTo(const std::vector<bool>& selected, int target);
 
 // Tidies an animation before it is written (forPlayback false) or played:
 // an empty global table becomes the web palette, a looping block on a later

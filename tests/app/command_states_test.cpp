@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"NothingSelected", Scenario::NothingSelected, true, false, false, true, true, true, false, false, false, false, false, true, false},
         StateCase{"MiddleSelected", Scenario::MiddleSelected, true, false, false, true, true, true, true, true, true, true, true, true, true},
         StateCase{"LastSelected", Scenario::LastSelected, true, false, false, true, true, true, true, true, true, true, false, true, true},
-        StateCase{"TwoSelected", Scenario::TwoSelected, true, false, false, true, true, true, true, true, true, false, false, true, true},
+        StateCase{"TwoSelected", Scenario::TwoSelected, true, false, false, true, true, true, true, true, true, false, true, true, true},
         StateCase{"Playing", Scenario::Playing, false, true, true, true, true, true, true, true, true, false, true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -169,3 +169,47 @@ TEST_F(HistoryTest, UndoWhilePlayingPlaysTheRestoredAnimation) {
 
 } // namespace
 } // namespace avuz
+
+namespace avuz {
+namespace {
+
+class MoveFramesTest : public test::EditorTest {
+protected:
+  std::vector<int> Identities() {
+    std::vector<int> identities;
+    for (const auto& frame : editor.Document().Frames())
+      identities.push_back(std::as_const(*frame).Indices()[0]);
+    return identities;
+  }
+};
+
+TEST_F(MoveFramesTest, SeveralFramesMoveAndDragAsOneUndoableStep) {
+  OpenAnimation(Recipe().Frames(5).Delays({1, 2, 3, 4, 5}));
+  Select({1, 3});
+  ASSERT_TRUE(editor.CommandEnabled(cmdMoveUp));
+  editor.DispatchCommand(cmdMoveUp);
+  EXPECT_EQ(Identities(), (std::vector<int>{1, 0, 3, 2, 4}));
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(editor.CommandCaption(cmdUndo), "&Undo Move Frames");
+  EXPECT_EQ(editor.Rows()[0].delayText, "0.02 s");
+
+  editor.MoveSelectedFramesTo(5);
+  EXPECT_EQ(Identities(), (std::vector<int>{0, 2, 4, 1, 3}));
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{3, 4}));
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_EQ(Identities(), (std::vector<int>{1, 0, 3, 2, 4}));
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_EQ(Identities(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_FALSE(editor.Modified());
+}
+
+TEST_F(MoveFramesTest, ThumbnailsAreMadeWhenThereIsTime) {
+  OpenAnimation(Recipe().Frames(3).Width(120).Height(60));
+  ASSERT_TRUE(test::PumpUntil([&] { return !editor.Rows()[2].thumbnail.isNull(); }));
+  EXPECT_EQ(editor.Rows()[0].thumbnail.size(), QSize(40, 20));
+  // A frame looked at for its thumbnail keeps no rendering.
+  EXPECT_FALSE(editor.Document().Frames()[2].HasRenderedBitmap());
+}
+
+} // namespace
+} // namespace avuz

@@ -180,3 +180,54 @@ TEST(NormaliseAnimation, PlaybackShowsTheSwatchBehindASmallTransparentFirstFrame
 
 } // namespace
 } // namespace avuz
+
+namespace avuz {
+namespace {
+
+// Frame i of MakeAnimation is filled with index i: its first pixel names it.
+std::vector<int> FrameIdentities(const TGIFImage& image) {
+  std::vector<int> identities;
+  for (const auto& frame : image.Frames())
+    identities.push_back(std::as_const(*frame).Indices()[0]);
+  return identities;
+}
+
+TEST(AnimationEdits, ReorderFramesKeepsTheLoopingBlockFirst) {
+  auto image = test::MakeAnimation(test::Recipe().Frames(4).Repeat(6));
+  ReorderFrames(*image, {2, 0, 3, 1});
+  EXPECT_EQ(FrameIdentities(*image), (std::vector<int>{2, 0, 3, 1}));
+  EXPECT_EQ(test::StoredRepeatCount(*image), 6);
+  EXPECT_EQ(test::LoopBlockCount(*image), 1);
+  EXPECT_THROW(ReorderFrames(*image, {0, 0, 1, 2}), std::invalid_argument);
+  EXPECT_THROW(ReorderFrames(*image, {0, 1}), std::invalid_argument);
+}
+
+struct MoveCase {
+  const char* name;
+  std::vector<bool> selected;
+  int step;  // -1 up, +1 down, else a drop target minus 100
+  std::vector<int> order;
+};
+
+class MoveSelectionTest : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MoveSelectionTest, GivesTheNewOrder) {
+  const MoveCase& c = GetParam();
+  const std::vector<int> order =
+      c.step == -1 || c.step == 1 ? OrderMovingSelection(c.selected, c.step) : OrderMovingSelectionTo(c.selected, c.step - 100);
+  EXPECT_EQ(order, c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MoveSelectionTest,
+    ::testing::Values(MoveCase{"OneUp", {false, false, true, false}, -1, {0, 2, 1, 3}},
+                      MoveCase{"BlockUp", {false, true, true, false}, -1, {1, 2, 0, 3}},
+                      MoveCase{"ApartDown", {true, false, true, false}, 1, {1, 0, 3, 2}},
+                      MoveCase{"AtTheEdgeStays", {false, false, false, true}, 1, {0, 1, 2, 3}},
+                      MoveCase{"DragToFront", {false, true, false, true}, 100, {1, 3, 0, 2}},
+                      MoveCase{"DragToEnd", {true, false, true, false}, 104, {1, 3, 0, 2}},
+                      MoveCase{"DragOntoItself", {false, true, false, false}, 101, {0, 1, 2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace avuz
