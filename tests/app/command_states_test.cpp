@@ -119,15 +119,16 @@ TEST(CommandTable, CaptionsShortcutsAndHints) {
     EXPECT_STREQ(command.caption, row.caption);
     EXPECT_STREQ(command.shortcut, row.shortcut);
     EXPECT_EQ(CommandHint(command.caption), row.hint);
-    EXPECT_EQ(command.visible, row.tag != cmdSaveFrames);
+    // Saving individual frames is shown too: a command nobody can reach is no use.
+    EXPECT_TRUE(command.visible) << row.tag;
   }
 }
 
 TEST(CommandTable, LaterCommandsStayDisabled) {
   test::ScriptedUserInterface ui;
   TAnimationEditor editor(ui);
-  for (int tag : {cmdSaveAsFlash, cmdImportAvi, cmdSaveFrames, cmdInsertFrame, cmdPaletteDefaults,
-                  cmdFrameSizeDefaults, cmdHtmlCode, cmdOptimize}) {
+  for (int tag : {cmdSaveAsFlash, cmdImportAvi, cmdInsertFrame, cmdPaletteDefaults, cmdFrameSizeDefaults,
+                  cmdOptimize}) {
     EXPECT_FALSE(editor.CommandAvailable(tag)) << tag;
     EXPECT_FALSE(editor.CommandEnabled(tag)) << tag;
     editor.DispatchCommand(tag);
