@@ -32,7 +32,7 @@ const std::vector<CommandInfo>& CommandTable() {
        [](const S& s) { return s.hasContent; }, nullptr},
       {cmdImportAvi, "&Import AVI...", "", "", none, true,
        nullptr, nullptr},
-      {cmdSaveFrames, "Save& Individual Frames...", "", "", none, true,
+      {cmdSaveFrames, "Save Individual &Frames...", "", "", none, true,
        [](const S& s) { return s.hasContent; }, [](E& e) { e.ExportFrames(); }},
       {cmdInsertFrame, "&Insert Frame...", "Ctrl+I", "list-add", QStyle::SP_FileDialogNewFolder, true,
        [](const S& s) { return s.rows == 0 || s.selected > 0; }, nullptr},

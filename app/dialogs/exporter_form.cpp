@@ -81,10 +81,11 @@ TfrmExporter::TfrmExporter(UserInterface& ui, const UserInterface::ExporterReque
   formats->addButton(optGIF, 0);
   formats->addButton(optJpeg, 1);
   formats->addButton(optBitmap, 2);
-  auto* formatLayout = new QHBoxLayout(formatBox);
+  auto* formatLayout = new QVBoxLayout(formatBox);
   formatLayout->addWidget(optGIF);
   formatLayout->addWidget(optJpeg);
   formatLayout->addWidget(optBitmap);
+  formatLayout->addStretch();
 
   // GIF options.
   pnlGIF = new QWidget;
@@ -112,6 +113,7 @@ TfrmExporter::TfrmExporter(UserInterface& ui, const UserInterface::ExporterReque
   windowsRow->addWidget(new QLabel("(colors)", paletteBox));
   windowsRow->addStretch();
   auto* paletteLayout = new QVBoxLayout(paletteBox);
+  paletteLayout->setSpacing(2);
   paletteLayout->addWidget(optGIFNetscape);
   paletteLayout->addWidget(optGIFGray);
   paletteLayout->addWidget(optGIFMonochrome);
@@ -134,6 +136,7 @@ TfrmExporter::TfrmExporter(UserInterface& ui, const UserInterface::ExporterReque
   chkJSmooth->setEnabled(false);
   chkJGrayscale = Check("chkJGrayscale", "G&rayscale", displayBox);
   auto* displayLayout = new QVBoxLayout(displayBox);
+  displayLayout->setSpacing(2);
   displayLayout->addWidget(chkJProgress);
   displayLayout->addWidget(chkJSmooth);
   displayLayout->addWidget(chkJGrayscale);
@@ -142,6 +145,7 @@ TfrmExporter::TfrmExporter(UserInterface& ui, const UserInterface::ExporterReque
   optJSpdQuality = Radio("optJSpdQuality", "Best &Speed", performanceBox);
   optJBestQuality->setChecked(true);
   auto* performanceLayout = new QVBoxLayout(performanceBox);
+  performanceLayout->setSpacing(2);
   performanceLayout->addWidget(optJBestQuality);
   performanceLayout->addWidget(optJSpdQuality);
   auto* qualityBox = new QGroupBox("&Compresson Quality", pnlJPEG);
@@ -207,11 +211,13 @@ TfrmExporter::TfrmExporter(UserInterface& ui, const UserInterface::ExporterReque
   layout->addWidget(instruction);
   layout->addWidget(line);
   layout->addLayout(top, 1);
-  layout->addWidget(formatBox);
-  layout->addWidget(panels);
+  auto* options = new QHBoxLayout;
+  options->addWidget(formatBox);
+  options->addWidget(panels, 1);
+  layout->addLayout(options);
   layout->addLayout(bottom);
-  resize(426, 436);
-  setMinimumSize(426, 436);
+  // The designed 426 x 436 with room for this desktop's larger fonts.
+  resize(sizeHint().expandedTo(QSize(460, 480)));
 
   connect(lbExport, &QListWidget::itemClicked, this, &TfrmExporter::lbExportClick);
   connect(lbExport, &QListWidget::currentRowChanged, this, &TfrmExporter::lbExportClick);

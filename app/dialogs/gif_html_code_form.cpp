@@ -122,6 +122,7 @@ TfrmGifHTMLCode::TfrmGifHTMLCode(UserInterface& ui, const QString& fileName, int
 
   // The border field receives its first number, which builds the tag.
   txtBorder->setText("0");
+  txtLink->setFocus();
 }
 
 void TfrmGifHTMLCode::txtLinkChange() {

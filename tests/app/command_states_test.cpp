@@ -93,7 +93,7 @@ TEST(CommandTable, CaptionsShortcutsAndHints) {
       {cmdSaveAs, "Save &As...", "", "Save As"},
       {cmdSaveAsFlash, "Save As Macromedia Flash (*.swf)", "", "Save As Macromedia Flash (*.swf)"},
       {cmdImportAvi, "&Import AVI...", "", "Import AVI"},
-      {cmdSaveFrames, "Save& Individual Frames...", "", "Save Individual Frames"},
+      {cmdSaveFrames, "Save Individual &Frames...", "", "Save Individual Frames"},
       {cmdInsertFrame, "&Insert Frame...", "Ctrl+I", "Insert Frame"},
       {cmdRemoveFrame, "&Remove Frame", "Del", "Remove Frame"},
       {cmdSelectAll, "Select &All Frames", "Ctrl+A", "Select All Frames"},
