@@ -194,6 +194,22 @@ void TAnimationEditor::ShowAbout() { ui_.ShowAbout(); }
 
 void TAnimationEditor::ShowSupport() { ShellOpenFile(ui_, kSupportPage); }
 
+void TAnimationEditor::ShowHtmlCode() {
+  ui_.ShowHtmlCode(QFileInfo(fileName_).fileName(), document_->Width(), document_->Height());
+}
+
+void TAnimationEditor::ExportFrames() {
+  UserInterface::ExporterRequest request;
+  request.document = document_.get();
+  for (int row = 0; row < int(rows_.size()); ++row) {
+    request.captions.append(rows_[std::size_t(row)].caption);
+    if (rows_[std::size_t(row)].selected)
+      request.selected.push_back(row);
+  }
+  request.folder = fileName_.isEmpty() ? lastFolder_ : QFileInfo(fileName_).absolutePath();
+  ui_.ShowExporter(request);
+}
+
 bool TAnimationEditor::ConfirmSaveChanges() {
   if (!modified_)
     return true;

@@ -145,6 +145,8 @@ public:
   void ShowHelp();
   void ShowAbout();
   void ShowSupport();
+  void ShowHtmlCode();
+  void ExportFrames();
 
   // The one way to change the document: stops playback, runs change (which
   // may change the document, the rows and the transparency switch), and

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 
 #include "dialogs/about_form.h"
+#include "dialogs/exporter_form.h"
+#include "dialogs/gif_html_code_form.h"
 #include "product_info.h"
 
 namespace avuz {
@@ -65,5 +67,15 @@ void QtUserInterface::ShowAbout() {
 bool QtUserInterface::OpenWithDesktop(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 void QtUserInterface::Beep() { QApplication::beep(); }
+
+void QtUserInterface::ShowHtmlCode(const QString& fileName, int width, int height) {
+  TfrmGifHTMLCode form(*this, fileName, width, height, owner_);
+  form.exec();
+}
+
+void QtUserInterface::ShowExporter(const ExporterRequest& request) {
+  TfrmExporter form(*this, request, owner_);
+  form.exec();
+}
 
 } // namespace avuz

@@ -20,6 +20,8 @@ public:
   void ShowAbout() override;
   bool OpenWithDesktop(const QUrl& url) override;
   void Beep() override;
+  void ShowHtmlCode(const QString& fileName, int width, int height) override;
+  void ShowExporter(const ExporterRequest& request) override;
 
 private:
   QPointer<QWidget> owner_;

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
+#include <vector>
 
 namespace avuz {
+
+class TGIFImage;
 
 // Every modal interaction of the editor: the window shows real dialogs, the
 // tests answer from a script and record what was asked.
@@ -22,6 +26,16 @@ public:
     QString defaultSuffix;
   };
 
+  // What the frame export dialog starts from.
+  struct ExporterRequest {
+    const TGIFImage* document = nullptr;
+    // The frame rows' captions, and the rows selected.
+    QStringList captions;
+    std::vector<int> selected;
+    // Where the save dialog starts.
+    QString folder;
+  };
+
   virtual ~UserInterface() = default;
 
   // The chosen path, or empty when the user cancelled.
@@ -37,6 +51,12 @@ public:
   // not start an application for it.
   virtual bool OpenWithDesktop(const QUrl& url) = 0;
   virtual void Beep() = 0;
+  // The HTML image tag dialog, given the animation's file name without its
+  // folder and the size of its screen.
+  virtual void ShowHtmlCode(const QString& fileName, int width, int height) = 0;
+  // The frame export dialog; it asks for the file name through this
+  // interface and writes the files itself.
+  virtual void ShowExporter(const ExporterRequest& request) = 0;
 };
 
 } // namespace avuz

@@ -20,6 +20,7 @@ constexpr Subcommand kSubcommands[] = {
     {"frames", "write the frames of an animation as PNG pictures", avuz::cli::RunFrames},
     {"reduce", "reduce the colours of a BMP picture to a palette", avuz::cli::RunReduce},
     {"optimize", "make an animation smaller without changing how it plays", avuz::cli::RunOptimize},
+    {"export", "write frames as GIF, JPEG, BMP or PNG files", avuz::cli::RunExport},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -9,21 +9,38 @@ namespace {
 
 std::vector<TComposedFrame> PlayOver(TGIFImage& image, TColor background) {
   std::vector<TComposedFrame> frames;
-  TCanvas canvas;
-  canvas.Picture = Bitmap(image.Width(), image.Height(), PixelFormat::Bits32);
-  FillRect(canvas.Picture, BoundsOf(canvas.Picture), background);
-  TGIFPainter* painter =
-      image.CreatePainter(nullptr, canvas, poAnimate | poTransparent, BoundsOf(canvas.Picture));
-  if (!painter)
-    return frames;
-  painter->OnFrameShown = [&](TGIFPainter&, int, int wait) { frames.push_back({canvas.Picture, wait}); };
-  painter->Execute();
+  PlayAnimationFrames(image, background, [&](int, const Bitmap& picture, int wait) {
+    frames.push_back({picture, wait});
+    return true;
+  });
   return frames;
 }
 
 void SetAlpha(Bitmap& picture, int x, int y, std::uint8_t alpha) { picture.ScanLine(y)[x * 4 + 3] = alpha; }
 
 } // namespace
+
+void PlayAnimationFrames(TGIFImage& image, TColor background,
+                         const std::function<bool(int, const Bitmap&, int)>& shown) {
+  TCanvas canvas;
+  canvas.Picture = Bitmap(image.Width(), image.Height(), PixelFormat::Bits32);
+  FillRect(canvas.Picture, BoundsOf(canvas.Picture), background);
+  std::exception_ptr error;
+  auto keptHandler = image.OnPainterError;
+  image.OnPainterError = [&](std::exception_ptr failure) { error = failure; };
+  TGIFPainter* painter =
+      image.CreatePainter(nullptr, canvas, poAnimate | poTransparent, BoundsOf(canvas.Picture));
+  if (painter) {
+    painter->OnFrameShown = [&](TGIFPainter& sender, int frame, int wait) {
+      if (!shown(frame, canvas.Picture, wait))
+        sender.Stop();
+    };
+    painter->Execute();
+  }
+  image.OnPainterError = keptHandler;
+  if (error)
+    std::rethrow_exception(error);
+}
 
 std::vector<TComposedFrame> ComposeAnimationFrames(TGIFImage& image, std::optional<TColor> background) {
   if (background) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,5 +23,13 @@ struct TComposedFrame {
 // painted or was restored to the background is transparent, as a browser
 // shows it; with one, the frames are composited over that colour.
 std::vector<TComposedFrame> ComposeAnimationFrames(TGIFImage& image, std::optional<TColor> background);
+
+// The same pass over one background colour without keeping the pictures:
+// shown gets each screen-sized 32-bit picture (alpha byte undefined) with
+// the index of the frame just drawn, and stops the pass by answering false.
+// The pass ends at the first empty frame, as the painter's does. A
+// rendering error ends the pass and is thrown.
+void PlayAnimationFrames(TGIFImage& image, TColor background,
+                         const std::function<bool(int frame, const Bitmap& picture, int delayMilliseconds)>& shown);
 
 } // namespace avuz

@@ -93,7 +93,7 @@ TEST(CommandTable, CaptionsShortcutsAndHints) {
       {cmdSaveAs, "Save &As...", "Ctrl+Shift+S", "Save As"},
       {cmdSaveAsFlash, "Save As Macromedia Flash (*.swf)", "", "Save As Macromedia Flash (*.swf)"},
       {cmdImportAvi, "&Import AVI...", "", "Import AVI"},
-      {cmdSaveFrames, "Save& Individual Frames...", "", "Save Individual Frames"},
+      {cmdSaveFrames, "Save Individual &Frames...", "", "Save Individual Frames"},
       {cmdInsertFrame, "&Insert Frame...", "Ctrl+I", "Insert Frame"},
       {cmdRemoveFrame, "&Remove Frame", "Del", "Remove Frame"},
       {cmdSelectAll, "Select &All Frames", "Ctrl+A", "Select All Frames"},
@@ -119,15 +119,16 @@ TEST(CommandTable, CaptionsShortcutsAndHints) {
     EXPECT_STREQ(command.caption, row.caption);
     EXPECT_STREQ(command.shortcut, row.shortcut);
     EXPECT_EQ(CommandHint(command.caption), row.hint);
-    EXPECT_EQ(command.visible, row.tag != cmdSaveFrames);
+    // Saving individual frames is shown too: a command nobody can reach is no use.
+    EXPECT_TRUE(command.visible) << row.tag;
   }
 }
 
 TEST(CommandTable, LaterCommandsStayDisabled) {
   test::ScriptedUserInterface ui;
   TAnimationEditor editor(ui);
-  for (int tag : {cmdSaveAsFlash, cmdImportAvi, cmdSaveFrames, cmdInsertFrame, cmdPaletteDefaults,
-                  cmdFrameSizeDefaults, cmdHtmlCode, cmdOptimize}) {
+  for (int tag : {cmdSaveAsFlash, cmdImportAvi, cmdInsertFrame, cmdPaletteDefaults, cmdFrameSizeDefaults,
+                  cmdOptimize}) {
     EXPECT_FALSE(editor.CommandAvailable(tag)) << tag;
     EXPECT_FALSE(editor.CommandEnabled(tag)) << tag;
     editor.DispatchCommand(tag);

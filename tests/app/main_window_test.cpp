@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, MenusToolbarAndPopupFollowTheCommandTable) {
     EXPECT_EQ(action->shortcuts(), CommandShortcuts(command)) << command.tag;
     EXPECT_EQ(action->statusTip(), CommandHint(command.caption));
     EXPECT_EQ(action->toolTip(), CommandHint(command.caption));
-    EXPECT_EQ(action->isVisible(), command.tag != cmdSaveFrames);
+    EXPECT_TRUE(action->isVisible()) << command.tag;
   }
   for (int tag : {cmdSaveAsFlash, cmdImportAvi, cmdInsertFrame, cmdPaletteDefaults, cmdFrameSizeDefaults})
     EXPECT_FALSE(window->Action(tag)->isEnabled()) << tag;

@@ -51,6 +51,16 @@ bool ScriptedUserInterface::OpenWithDesktop(const QUrl& url) {
 
 void ScriptedUserInterface::Beep() { ++beeps; }
 
+void ScriptedUserInterface::ShowHtmlCode(const QString& fileName, int width, int height) {
+  htmlCodeDialogs.push_back({fileName, width, height});
+}
+
+void ScriptedUserInterface::ShowExporter(const ExporterRequest& request) {
+  exporterDialogs.push_back(request);
+  if (onExporter)
+    onExporter(request);
+}
+
 QStringList ScriptedUserInterface::MessageTexts() const {
   QStringList texts;
   for (const Message& message : messages)

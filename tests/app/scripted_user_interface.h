@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "user_interface.h"
@@ -33,6 +34,15 @@ public:
   std::vector<QUrl> opened;
   int aboutBoxes = 0;
   int beeps = 0;
+  struct HtmlCodeRequest {
+    QString fileName;
+    int width;
+    int height;
+  };
+  std::vector<HtmlCodeRequest> htmlCodeDialogs;
+  std::vector<ExporterRequest> exporterDialogs;
+  // Plays the user's part in the export dialog (e.g. on a real form).
+  std::function<void(const ExporterRequest&)> onExporter;
 
   QString AskOpenFileName(const FileDialog& dialog) override;
   QString AskSaveFileName(const FileDialog& dialog) override;
@@ -41,6 +51,8 @@ public:
   void ShowAbout() override;
   bool OpenWithDesktop(const QUrl& url) override;
   void Beep() override;
+  void ShowHtmlCode(const QString& fileName, int width, int height) override;
+  void ShowExporter(const ExporterRequest& request) override;
 
   // The texts of the messages shown so far, in order.
   QStringList MessageTexts() const;

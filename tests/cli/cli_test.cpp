@@ -7,6 +7,7 @@
 #include "common/stream.h"
 #include "raster/bmp_reader.h"
 #include "raster/bmp_writer.h"
+#include "support/animation_recipe.h"
 #include "support/gif_fixtures.h"
 #include "support/giflib_reference.h"
 #include "support/temp_folder.h"
@@ -22,6 +23,12 @@ test::ProgramRun RunCli(const std::string& arguments) {
 
 class Cli : public test::TempFolderTest {
 protected:
+  // Three frames of 4 x 3, one colour each.
+  std::string WriteThreeFrames(const std::string& name) {
+    auto image = test::MakeAnimation(test::Recipe());
+    WriteFileAtomically(Path(name), test::Save(*image));
+    return Path(name);
+  }
   std::string WriteAnimation(const std::string& name) {
     std::mt19937 random(3);
     test::ReferenceGif gif = test::RandomAnimation(random);
@@ -110,6 +117,58 @@ TEST_F(Cli, ReduceWritesAnEightBitBitmap) {
   EXPECT_EQ(reduced.Width(), 5);
   EXPECT_EQ(RunCli("reduce " + Path("in.bmp") + " " + Path("x.bmp") + " --method bogus").exitCode, 2);
   EXPECT_FALSE(fs::exists(Path("x.bmp")));
+}
+
+TEST_F(Cli, ExportWritesTheChosenFramesUnderTheEditorsNames) {
+  const std::string file = WriteThreeFrames("anim.gif");
+  fs::create_directory(Path("out"));
+  struct Case {
+    std::string options;
+    std::string name;
+    std::string magic;
+  };
+  const Case cases[] = {
+      {"--format gif --palette windows --colors 16", "a.gif", "GIF8"},
+      {"--format jpg --quality 90 --grayscale --progressive", "a.jpg", "\xFF\xD8\xFF"},
+      {"--format bmp --monochrome", "a.bmp", "BM"},
+      {"--format png", "a.png", "\x89PNG"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = Path("out/" + c.name);
+    const test::ProgramRun run = RunCli("export " + file + " " + out + " --frames 0,2 " + c.options);
+    ASSERT_EQ(run.exitCode, 0) << c.options << ": " << run.err;
+    const std::string stem = out.substr(0, out.size() - 4);
+    const std::string ext = out.substr(out.size() - 4);
+    EXPECT_EQ(run.out, stem + "GA10" + ext + "\n" + stem + "GA12" + ext + "\n");
+    for (const std::string& written : {stem + "GA10" + ext, stem + "GA12" + ext}) {
+      const auto bytes = ReadWholeFile(written);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + long(c.magic.size())), c.magic) << written;
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("out")), fs::directory_iterator()), 8);
+  // A monochrome BMP is one bit deep; every frame by default.
+  EXPECT_EQ(ReadBmp(ReadWholeFile(Path("out/aGA12.bmp"))).Format(), PixelFormat::Bits1);
+  ASSERT_EQ(RunCli("export " + file + " " + Path("all.bmp") + " --format bmp").exitCode, 0);
+  EXPECT_TRUE(fs::exists(Path("allGA12.bmp")));
+}
+
+TEST_F(Cli, ExportRefusesWhatDoesNotFitAndReportsFailedFrames) {
+  const std::string file = WriteThreeFrames("anim.gif");
+  const std::string out = Path("x.jpg");
+  for (const char* options : {"", "--format tiff", "--format bmp --quality 5", "--format jpg --quality 0",
+                              "--format gif --colors 16", "--format gif --palette windows --colors 12",
+                              "--format jpg --frames 3-1", "--format jpg --frames a"}) {
+    EXPECT_EQ(RunCli("export " + file + " " + out + " " + options).exitCode, 2) << options;
+  }
+  EXPECT_FALSE(fs::exists(Path("xGA10.jpg")));
+  const test::ProgramRun missing = RunCli("export " + file + " " + Path("no/such/x.jpg") + " --format jpg");
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("frame 0"), std::string::npos) << missing.err;
+  const test::ProgramRun beyond = RunCli("export " + file + " " + out + " --format jpg --frames 0,999");
+  EXPECT_EQ(beyond.exitCode, 1);
+  EXPECT_NE(beyond.err.find("frame 999"), std::string::npos) << beyond.err;
+  EXPECT_TRUE(fs::exists(Path("xGA10.jpg"))) << "the other frames are written";
+  EXPECT_EQ(RunCli("export --help").exitCode, 0);
 }
 
 } // namespace
