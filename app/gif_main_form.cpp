@@ -75,8 +75,9 @@ TfrmGifMain::TfrmGifMain(UserInterface& ui, QWidget* parent)
   bottom->addWidget(CreatePreviewPage(), 1);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(4, 4, 4, 4);
+  // The preview gets the larger share of a tall window.
   layout->addWidget(lvFiles_, 1);
-  layout->addLayout(bottom);
+  layout->addLayout(bottom, 2);
   setCentralWidget(central);
   CreateStatusBar();
 
