@@ -17,10 +17,16 @@ std::int64_t NowMilliseconds() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Codes 4 to 7 have no defined meaning: such frames stay, as browsers do.
-TDisposalCode KnownDisposal(int code) { return code <= dcPrevious ? TDisposalCode(code) : dcKeep; }
-
 } // namespace
+
+TDisposalCode TGIFPainter::PlayedDisposal(const TGIFSubImage& frame) {
+  int code = dcKeep;
+  for (const auto& extension : frame.Extensions())
+    if (const auto* control = dynamic_cast<const TGIFGraphicControlExtension*>(extension.get()))
+      code = control->Disposal();
+  // Codes 4 to 7 have no defined meaning: such frames stay, as browsers do.
+  return code <= dcPrevious ? TDisposalCode(code) : dcKeep;
+}
 
 TGIFPainter::TGIFPainter(TGIFImage& image, TGIFPainter** slot, TCanvas& canvas, TPlayOptions options,
                          const Rect& rect)
@@ -162,15 +168,13 @@ void TGIFPainter::PlayOnce() {
       if (stop_)
         break;
 
-      disposal_ = dcKeep;
+      disposal_ = PlayedDisposal(frame);
       for (const auto& extension : frame.Extensions()) {
         if (auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()); loop && !loopSeen) {
           loopSeen = true;
           // A count of n repeats the animation n times after the first pass.
           loopsLeft = loop->RepeatCount() == 0 ? -1 : loop->RepeatCount() + 1;
           restartFrame = currentFrame_;
-        } else if (auto* control = dynamic_cast<const TGIFGraphicControlExtension*>(extension.get())) {
-          disposal_ = KnownDisposal(control->Disposal());
         }
       }
       OnUiThread([this] {

@@ -17,6 +17,7 @@ namespace avuz {
 
 struct TCanvas;
 class TGIFImage;
+class TGIFSubImage;
 
 // Plays a document onto a canvas: waits out each frame's delay, composites
 // the frame over what is shown according to the disposal of the frame
@@ -68,6 +69,9 @@ private:
   void DrawComposite();
   void Terminate();
   int DelayUnits(int frame) const;
+  // What is done with the frame after it was shown: its last control
+  // block decides, as in browsers.
+  static TDisposalCode PlayedDisposal(const TGIFSubImage& frame);
 
   TGIFImage* image_;
   TGIFPainter** slot_;
