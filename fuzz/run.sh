@@ -46,11 +46,12 @@ cp "$root/fuzz/$target"/* "$run/corpus/"
 log=$run/log
 
 echo "fuzzing $target for $minutes min, -max_len=$max_len; log in $log"
-status=0
+set +e
 "$build/fuzz/$target" -max_total_time=$((minutes * 60)) -max_len=$max_len -print_final_stats=1 \
   -artifact_prefix="$run/finds/" "$@" "$run/corpus" 2>&1 | tee "$log" |
-  grep --line-buffered -E '^#[0-9]+.*(pulse|DONE)|ERROR|SUMMARY|artifact|^Done' || true
+  grep --line-buffered -E '^#[0-9]+.*(pulse|DONE)|ERROR|SUMMARY|artifact|^Done'
 status=${PIPESTATUS[0]}
+set -e
 
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
 rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
