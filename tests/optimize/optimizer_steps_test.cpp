@@ -384,6 +384,29 @@ TEST(ColorMapsOption, SortsEveryTableByUseAndDropsUnusedColours) {
   EXPECT_EQ(local.LocalMap().ColorAt(0), localColor);
 }
 
+// The first frame's indices 2 and 3 lie beyond the two-colour global table:
+// they are written only because the second frame's four-colour table sets
+// the depth of every frame without a table. Sorting that table down to the
+// one colour it shows, trimming away its invisible frame or dropping its
+// empty frame would leave a document that cannot be saved.
+TEST(OptimizeAnimation, KeepsTheTableDepthThatPixelsBeyondTheGlobalTableNeed) {
+  const struct {
+    TOptimizeOptions options;
+    int width;  // of the second frame; 0: empty
+  } cases[] = {{osColorMaps, 4}, {osTrimFrames, 4}, {osCleanup, 0}};
+  for (const auto& c : cases) {
+    auto image = Screen(2);
+    AddFrame(*image, 0, 0, 4, 2, kPicture);
+    TGIFSubImage& lender = AddFrame(*image, 0, 0, c.width, 2, std::vector<std::uint8_t>(8, 0), 4);
+    if (c.width > 0)
+      AddControl(lender, 5, dcKeep, 0);
+    ASSERT_NO_THROW(test::Save(*image));
+    OptimizeAnimation(*image, c.options);
+    EXPECT_NO_THROW(test::Save(*image)) << "options " << int(c.options);
+    EXPECT_EQ(Pixels(image->Frames()[0]), kPicture);
+  }
+}
+
 TEST(OptimizeAnimation, ReportsProgressOverSixStepsPerFrame) {
   auto image = Screen();
   for (int i = 0; i < 3; ++i)
