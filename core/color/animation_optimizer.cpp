@@ -162,9 +162,14 @@ void MergeFrames(TGIFImage& image, OptimizeProgress& progress) {
   progress.Step();
 }
 
-// The previous frame shows on for the time the dropped frame was shown.
+// The previous frame can show on for the time the dropped frame was shown
+// only while both times fit into one delay field.
+bool DelayFitsOnto(const TGIFSubImage& previous, const TGIFSubImage& dropped) {
+  return ShownDelay(previous) + ShownDelay(dropped) <= 0xFFFF;
+}
+
 void HandDelayOn(TGIFSubImage& previous, const TGIFSubImage& dropped) {
-  const int delay = std::min(ShownDelay(previous) + ShownDelay(dropped), 0xFFFF);
+  const int delay = ShownDelay(previous) + ShownDelay(dropped);
   if (!previous.ControlBlock())
     previous.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(previous));
   previous.ControlBlock()->SetDelay(std::uint16_t(delay));
@@ -190,7 +195,7 @@ void TrimFrames(TGIFImage& image, OptimizeProgress& progress) {
       if (const std::optional<Rect> bounds = OpaqueBounds(frame)) {
         CropFrame(frame, *bounds);
       } else if (i > 0 && !frames[i - 1].IsEmpty() && KeepsPicture(PlayedDisposal(frames[i - 1])) &&
-                 !HasLoopBlock(frame) && !LendsDepth(frame, lentDepth)) {
+                 !HasLoopBlock(frame) && !LendsDepth(frame, lentDepth) && DelayFitsOnto(frames[i - 1], frame)) {
         HandDelayOn(frames[i - 1], frame);
         CropToOpaque(frame);
         frames.Delete(i);

@@ -62,8 +62,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HandOnCase{"summed", 30, 1, 50, 80},
                       // No control block and delays 0 and 1 are shown for 10 hundredths.
                       HandOnCase{"without_control_block", -1, 0, 50, 60}, HandOnCase{"short_delays", 0, 0, 1, 20},
-                      HandOnCase{"clamped", 65000, 0, 1000, 65535}),
+                      HandOnCase{"largest_sum", 65000, 0, 535, 65535}),
     [](const auto& info) { return info.param.name; });
+
+// Together the two delays would not fit into one delay field, and a
+// shortened one would end the picture early: the second frame stays, as one
+// transparent pixel shown for its own time.
+TEST(TrimFrames, ADelayThatWouldNotFitIsNotHandedOn) {
+  auto image = Screen();
+  AddControl(AddFrame(*image, 0, 0, 4, 2, kPicture), 65000, dcNone);
+  AddControl(AddFrame(*image, 0, 0, 4, 2, kPicture), 536, dcKeep);
+  const auto before = test::PlayedTimeline(*image);
+  OptimizeAnimation(*image, osMergePixels | osTrimFrames);
+  ASSERT_EQ(image->Frames().Count(), 2);
+  EXPECT_EQ(image->Frames()[0].ControlBlock()->Delay(), 65000);
+  const TGIFSubImage& second = image->Frames()[1];
+  ASSERT_TRUE(second.HasTransparency());
+  EXPECT_EQ(second.ControlBlock()->Delay(), 536);
+  EXPECT_EQ(Pixels(second), (std::vector<std::uint8_t>{second.ControlBlock()->TransparentIndex()}));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimeline(*image), true));
+}
 
 TEST(TrimFrames, FrameRestoredToBackgroundKeepsItsRectangle) {
   auto image = Screen();
