@@ -3,6 +3,7 @@
 #include "color/fixed_palettes.h"
 #include "common/gif_exception.h"
 #include "common/main_thread_queue.h"
+#include "gif/frame_playback.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
@@ -184,12 +185,13 @@ TGIFPainter* TGIFImage::CreatePainter(TGIFPainter** slot, TCanvas& canvas, TPlay
   auto* painter = new TGIFPainter(*this, slot, canvas, options, rect);
   painter->backgroundColor_ = GlobalMap().Count() == 0 ? kWindowColor : BackgroundColor();
 
+  // The buffers follow the disposals the painter plays, not the first
+  // control blocks: a frame's later block may restore where its first keeps.
   bool restoresBackground = false, restoresPrevious = false;
   for (const auto& frame : frames_) {
-    if (const TGIFGraphicControlExtension* control = frame->ControlBlock()) {
-      restoresBackground |= control->Disposal() == dcBackground;
-      restoresPrevious |= control->Disposal() == dcPrevious;
-    }
+    const TDisposalCode disposal = PlayedDisposal(*frame);
+    restoresBackground |= disposal == dcBackground;
+    restoresPrevious |= disposal == dcPrevious;
   }
   const Rect full{0, 0, rect.Width(), rect.Height()};
   if (restoresBackground && (options & poTransparent)) {

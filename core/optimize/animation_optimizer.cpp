@@ -64,6 +64,27 @@ bool IndicesWithin(const TGIFSubImage& frame, int count) {
   return !pixel || std::all_of(pixel, pixel + frame.IndicesSize(), [count](std::uint8_t index) { return index < count; });
 }
 
+// Frames without a table of their own are written with the depth of the
+// deepest table, and their indices only have to lie below two to that
+// power. Where they reach beyond the global table, some local table lends
+// them that depth: the depth such a table must keep, 0 when none must.
+int DepthLentToTablelessFrames(const TGIFImage& image) {
+  int highest = 0;
+  for (const auto& frame : image.Frames())
+    if (frame->LocalMap().Count() == 0 && frame->IndicesSize() > 0)
+      highest = std::max(highest, int(*std::max_element(frame->Indices(), frame->Indices() + frame->IndicesSize())));
+  int depth = 0;
+  while ((1 << depth) <= highest)
+    ++depth;
+  return depth > image.GlobalMap().Depth() ? depth : 0;
+}
+
+// Shrinking or dropping this frame's table would leave pixels of other
+// frames that can no longer be written.
+bool LendsDepth(const TGIFSubImage& frame, int lentDepth) {
+  return lentDepth > 0 && frame.LocalMap().Depth() >= lentDepth;
+}
+
 void SortColorMaps(TGIFImage& image, OptimizeProgress& progress) {
   TGIFColorMap& global = image.GlobalMap();
   const bool globalSortable = std::all_of(image.Frames().begin(), image.Frames().end(), [&](const auto& frame) {
@@ -78,8 +99,10 @@ void SortColorMaps(TGIFImage& image, OptimizeProgress& progress) {
     if (backgroundKnown)
       image.Header().SetBackgroundColor(background);
   }
+  const int lentDepth = DepthLentToTablelessFrames(image);
   for (const auto& frame : image.Frames()) {
-    if (frame->LocalMap().Count() > 0 && IndicesWithin(*frame, frame->LocalMap().Count()))
+    if (frame->LocalMap().Count() > 0 && IndicesWithin(*frame, frame->LocalMap().Count()) &&
+        !LendsDepth(*frame, lentDepth))
       frame->LocalMap().SortByUsage();
     progress.Step();
   }
@@ -140,9 +163,14 @@ void MergeFrames(TGIFImage& image, OptimizeProgress& progress) {
   progress.Step();
 }
 
-// The previous frame shows on for the time the dropped frame was shown.
+// The previous frame can show on for the time the dropped frame was shown
+// only while both times fit into one delay field.
+bool DelayFitsOnto(const TGIFSubImage& previous, const TGIFSubImage& dropped) {
+  return ShownDelay(previous) + ShownDelay(dropped) <= 0xFFFF;
+}
+
 void HandDelayOn(TGIFSubImage& previous, const TGIFSubImage& dropped) {
-  const int delay = std::min(ShownDelay(previous) + ShownDelay(dropped), 0xFFFF);
+  const int delay = ShownDelay(previous) + ShownDelay(dropped);
   if (!previous.ControlBlock())
     previous.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(previous));
   previous.ControlBlock()->SetDelay(std::uint16_t(delay));
@@ -160,6 +188,7 @@ bool InsideScreen(const TGIFImage& image, const TGIFSubImage& frame) {
 // to one transparent pixel, so that it still shows that time.
 void TrimFrames(TGIFImage& image, OptimizeProgress& progress) {
   TGIFImageList& frames = image.Frames();
+  const int lentDepth = DepthLentToTablelessFrames(image);
   for (int i = frames.Count() - 1; i >= 0; --i) {
     TGIFSubImage& frame = frames[i];
     if (!frame.IsEmpty() && TransparentIndexOf(frame) >= 0 && PlayedDisposal(frame) != dcBackground &&
@@ -167,7 +196,7 @@ void TrimFrames(TGIFImage& image, OptimizeProgress& progress) {
       if (const std::optional<Rect> bounds = OpaqueBounds(frame)) {
         CropFrame(frame, *bounds);
       } else if (i > 0 && !frames[i - 1].IsEmpty() && KeepsPicture(PlayedDisposal(frames[i - 1])) &&
-                 !HasLoopBlock(frame)) {
+                 !HasLoopBlock(frame) && !LendsDepth(frame, lentDepth) && DelayFitsOnto(frames[i - 1], frame)) {
         HandDelayOn(frames[i - 1], frame);
         CropToOpaque(frame);
         frames.Delete(i);
@@ -209,6 +238,7 @@ bool ControlBlockWithoutEffect(const TGIFSubImage& frame, bool still) {
 void RemoveInvisible(TGIFImage& image, OptimizeProgress& progress) {
   TGIFImageList& frames = image.Frames();
   const TGIFExtension* keptLoop = EffectiveLoopBlock(image);
+  const int lentDepth = DepthLentToTablelessFrames(image);
   for (int i = frames.Count() - 1; i >= 0; --i) {
     TGIFSubImage& frame = frames[i];
     TGIFExtensionList& extensions = frame.Extensions();
@@ -217,7 +247,7 @@ void RemoveInvisible(TGIFImage& image, OptimizeProgress& progress) {
         extensions.Delete(e);
     if (ControlBlockWithoutEffect(frame, frames.Count() == 1))
       extensions.Delete(extensions.IndexOf(*frame.ControlBlock()));
-    if (frame.IsEmpty() && extensions.Count() == 0)
+    if (frame.IsEmpty() && extensions.Count() == 0 && !LendsDepth(frame, lentDepth))
       frames.Delete(i);
     progress.Step();
   }

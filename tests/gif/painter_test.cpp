@@ -246,5 +246,32 @@ TEST(Painter, ComposedFramesFollowTheDisposalMethods) {
   EXPECT_EQ(frames[0].DelayMilliseconds, 50);
 }
 
+TEST(Painter, AFrameWithSeveralControlBlocksIsDisposedByItsLast) {
+  // Screen 2×1: a red pixel with two control blocks, then a blue one beside
+  // it. The last block's disposal decides what stays of the red pixel, also
+  // when no first block of any frame restores anything.
+  constexpr TColor none = 0xFFFFFFFF, red = RGB(255, 0, 0);
+  const struct {
+    int first, last;
+    TColor left;
+  } cases[] = {
+      {dcKeep, dcBackground, none}, {dcNone, dcPrevious, none}, {dcBackground, dcKeep, red}, {dcPrevious, 5, red}};
+  for (const auto& c : cases) {
+    TGIFImage image;
+    image.GlobalMap().Append(red);
+    image.GlobalMap().Append(RGB(0, 0, 255));
+    auto& first = AddFrame(image, 0, 0, 1, 1, {0});
+    AddControl(first, 5, c.first);
+    AddControl(first, 5, c.last);
+    AddFrame(image, 1, 0, 1, 1, {1});
+    const auto frames = ComposeAnimationFrames(image, std::nullopt);
+    ASSERT_EQ(frames.size(), 2u);
+    const Bitmap& second = frames[1].Picture;
+    EXPECT_EQ(second.ScanLine(0)[3] == 0 ? none : second.Pixel(0, 0), c.left)
+        << "blocks " << c.first << " then " << c.last;
+    EXPECT_EQ(second.Pixel(1, 0), RGB(0, 0, 255));
+  }
+}
+
 } // namespace
 } // namespace avuz

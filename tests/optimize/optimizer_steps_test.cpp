@@ -63,8 +63,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HandOnCase{"summed", 30, 1, 50, 80},
                       // No control block and delays 0 and 1 are shown for 10 hundredths.
                       HandOnCase{"without_control_block", -1, 0, 50, 60}, HandOnCase{"short_delays", 0, 0, 1, 20},
-                      HandOnCase{"clamped", 65000, 0, 1000, 65535}),
+                      HandOnCase{"largest_sum", 65000, 0, 535, 65535}),
     [](const auto& info) { return info.param.name; });
+
+// Together the two delays would not fit into one delay field, and a
+// shortened one would end the picture early: the second frame stays, as one
+// transparent pixel shown for its own time.
+TEST(TrimFrames, ADelayThatWouldNotFitIsNotHandedOn) {
+  auto image = Screen();
+  AddControl(AddFrame(*image, 0, 0, 4, 2, kPicture), 65000, dcNone);
+  AddControl(AddFrame(*image, 0, 0, 4, 2, kPicture), 536, dcKeep);
+  const auto before = test::PlayedTimeline(*image);
+  OptimizeAnimation(*image, osMergePixels | osTrimFrames);
+  ASSERT_EQ(image->Frames().Count(), 2);
+  EXPECT_EQ(image->Frames()[0].ControlBlock()->Delay(), 65000);
+  const TGIFSubImage& second = image->Frames()[1];
+  ASSERT_TRUE(second.HasTransparency());
+  EXPECT_EQ(second.ControlBlock()->Delay(), 536);
+  EXPECT_EQ(Pixels(second), (std::vector<std::uint8_t>{second.ControlBlock()->TransparentIndex()}));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimeline(*image), true));
+}
 
 TEST(TrimFrames, FrameRestoredToBackgroundKeepsItsRectangle) {
   auto image = Screen();
@@ -383,6 +401,29 @@ TEST(ColorMapsOption, SortsEveryTableByUseAndDropsUnusedColours) {
   EXPECT_EQ(Pixels(image->Frames()[0]), (std::vector<std::uint8_t>{0, 0, 0, 1, 1, 0, 1, 0}));
   EXPECT_EQ(local.LocalMap().Count(), 1);
   EXPECT_EQ(local.LocalMap().ColorAt(0), localColor);
+}
+
+// The first frame's indices 2 and 3 lie beyond the two-colour global table:
+// they are written only because the second frame's four-colour table sets
+// the depth of every frame without a table. Sorting that table down to the
+// one colour it shows, trimming away its invisible frame or dropping its
+// empty frame would leave a document that cannot be saved.
+TEST(OptimizeAnimation, KeepsTheTableDepthThatPixelsBeyondTheGlobalTableNeed) {
+  const struct {
+    TOptimizeOptions options;
+    int width;  // of the second frame; 0: empty
+  } cases[] = {{osColorMaps, 4}, {osTrimFrames, 4}, {osCleanup, 0}};
+  for (const auto& c : cases) {
+    auto image = Screen(2);
+    AddFrame(*image, 0, 0, 4, 2, kPicture);
+    TGIFSubImage& lender = AddFrame(*image, 0, 0, c.width, 2, std::vector<std::uint8_t>(8, 0), 4);
+    if (c.width > 0)
+      AddControl(lender, 5, dcKeep, 0);
+    ASSERT_NO_THROW(test::Save(*image));
+    OptimizeAnimation(*image, c.options);
+    EXPECT_NO_THROW(test::Save(*image)) << "options " << int(c.options);
+    EXPECT_EQ(Pixels(image->Frames()[0]), kPicture);
+  }
 }
 
 TEST(OptimizeAnimation, ReportsProgressOverSixStepsPerFrame) {
