@@ -13,11 +13,13 @@
 #include "busy_cursor.h"
 #include "gif/animation_edits.h"
 #include "gif/document_snapshot.h"
+#include "gif/frame_playback.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
 #include "product_info.h"
 #include "program_folder.h"
+#include "settings_store.h"
 #include "shell_open.h"
 #include "user_interface.h"
 
@@ -75,6 +77,7 @@ TAnimationEditor::TAnimationEditor(UserInterface& ui, QObject* parent) : QObject
   connect(&playback_, &PreviewPlayback::windowChanged, this, &TAnimationEditor::previewWindowChanged);
   InstallDocument(std::make_unique<TGIFImage>());
   lastFolder_ = InitialFolder();
+  recentFiles_ = ReadSettingList(kRecentFilesValue);
   timerDelayedFileOpen_.setSingleShot(true);
   timerDelayedFileOpen_.setInterval(kDropOpenDelayMilliseconds);
   connect(&timerDelayedFileOpen_, &QTimer::timeout, this, &TAnimationEditor::timerDelayedFileOpenTimer);
@@ -112,6 +115,7 @@ CommandState TAnimationEditor::CurrentCommandState() const {
   state.lastSelected = !rows_.empty() && rows_.back().selected;
   state.canUndo = history_.CanUndo();
   state.canRedo = history_.CanRedo();
+  state.recentFiles = int(recentFiles_.size());
   return state;
 }
 
@@ -187,6 +191,52 @@ void TAnimationEditor::UpdateCommandStates() {
 }
 
 void TAnimationEditor::UpdateTitle() { emit titleChanged(); }
+
+void TAnimationEditor::RememberFile(const QString& path) {
+  constexpr int kRecentCount = 8;
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  recentFiles_.removeAll(absolute);
+  recentFiles_.prepend(absolute);
+  while (recentFiles_.size() > kRecentCount)
+    recentFiles_.removeLast();
+  WriteSettingList(kRecentFilesValue, recentFiles_);
+  emit recentFilesChanged();
+}
+
+void TAnimationEditor::OpenRecentFile(const QString& path) {
+  Guarded([&] {
+    if (!ConfirmSaveChanges())
+      return;
+    if (!QFileInfo::exists(path)) {
+      // Gone since: it leaves the list, and the user is told as for Open.
+      recentFiles_.removeAll(path);
+      WriteSettingList(kRecentFilesValue, recentFiles_);
+      emit recentFilesChanged();
+    }
+    OpenAnimationFile(path);
+  });
+  UpdateCommandStates();
+  RefreshPreviewWindow();
+}
+
+QString TAnimationEditor::DocumentFacts() const {
+  if (!hasContent_)
+    return {};
+  int hundredths = 0;
+  for (const auto& frame : document_->Frames())
+    hundredths += ShownDelay(*frame);
+  const int loops = GetLoopCount(*document_);
+  QString facts = QString("%1 frame%2, %3 x %4, %5 s per pass, %6")
+                      .arg(document_->Frames().Count())
+                      .arg(document_->Frames().Count() == 1 ? "" : "s")
+                      .arg(document_->Width())
+                      .arg(document_->Height())
+                      .arg(hundredths / 100.0, 0, 'f', 2)
+                      .arg(loops == 0 ? QString("loops forever") : QString("plays %1 time%2").arg(loops).arg(loops == 1 ? "" : "s"));
+  if (!fileName_.isEmpty() && QFileInfo::exists(fileName_))
+    facts += QString(", %1 KB on disk").arg(QFileInfo(fileName_).size() / 1024.0, 0, 'f', 1);
+  return facts;
+}
 
 void TAnimationEditor::ShowHelp() { ShellOpenFile(ui_, HelpFilePath()); }
 
@@ -291,6 +341,7 @@ bool TAnimationEditor::OpenAnimationFile(const QString& path) {
   fileName_ = path;
   modified_ = false;
   UpdateTitle();
+  RememberFile(path);
 
   // The controls show what the file holds; nothing is written back.
   ShowLoopCount();
@@ -340,6 +391,7 @@ bool TAnimationEditor::WriteAnimationFile(const QString& path) {
   modified_ = false;
   history_.MarkClean();
   UpdateTitle();
+  RememberFile(path);
   for (int i = 0; i < int(rows_.size()); ++i)
     SelectRow(i, false);
   if (!rows_.empty())

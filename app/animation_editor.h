@@ -145,6 +145,15 @@ public:
   void ShowHelp();
   void ShowAbout();
   void ShowSupport();
+  // The preview's zoom: step +1 in, -1 out; SetPreviewZoom 0 fits, 1 is
+  // the picture's own size. The window's preview carries them out.
+  void ZoomPreview(int step) { emit zoomRequested(step, 0); }
+  void SetPreviewZoom(double zoom) { emit zoomRequested(0, zoom); }
+  // The files opened or saved last, newest first, and opening one of them.
+  const QStringList& RecentFiles() const { return recentFiles_; }
+  void OpenRecentFile(const QString& path);
+  // Frames, size, one pass's time, loop count and size on disk.
+  QString DocumentFacts() const;
   void ShowHtmlCode();
   void ExportFrames();
 
@@ -186,6 +195,9 @@ signals:
   void previewWindowChanged();
   void statusChanged();
   void closeRequested();
+  // Zoom by step, or to zoom when step is 0.
+  void zoomRequested(int step, double zoom);
+  void recentFilesChanged();
 
 private:
   // What Undo and Redo bring back of a row; its texts follow from these.
@@ -217,6 +229,7 @@ private:
   void ResetDocument();
   bool WriteAnimationFile(const QString& path);
   void UpdateTitle();
+  void RememberFile(const QString& path);
   void UpdateCommandStates();
   CommandState CurrentCommandState() const;
 
@@ -258,6 +271,7 @@ private:
   TPropertyControls controls_;
   bool documentTransparent_ = false;
   EditHistory<EditorState> history_;
+  QStringList recentFiles_;
 
   // Raised while the program itself sets these controls, so that their
   // change handlers do nothing.

@@ -22,6 +22,8 @@ const std::vector<CommandInfo>& CommandTable() {
        nullptr, [](E& e) { e.NewAnimation(); }},
       {cmdOpen, "&Open...", "Ctrl+O", "document-open", QStyle::SP_DialogOpenButton, true,
        nullptr, [](E& e) { e.OpenAnimation(); }},
+      {cmdOpenRecent, "Open &Recent", "", "document-open-recent", none, true,
+       [](const S& s) { return s.recentFiles > 0; }, [](E&) { /* the item opens its list */ }},
       {cmdExit, "E&xit", "Ctrl+Q", "application-exit", QStyle::SP_DialogCloseButton, true,
        nullptr, [](E& e) { e.RequestClose(); }},
       {cmdSave, "&Save", "Ctrl+S", "document-save", QStyle::SP_DialogSaveButton, true,
@@ -56,6 +58,14 @@ const std::vector<CommandInfo>& CommandTable() {
        [](const S& s) { return s.playing && s.hasContent; }, [](E& e) { e.StopPlayback(); }},
       {cmdFirstFrame, "Goto &First Frame", "", "media-skip-backward", QStyle::SP_MediaSkipBackward, true,
        [](const S& s) { return s.playing && s.hasContent; }, [](E& e) { e.GotoFirstFrame(); }},
+      {cmdZoomIn, "Zoom &In", "Ctrl++; Ctrl+=", "zoom-in", none, true,
+       [](const S& s) { return s.hasContent; }, [](E& e) { e.ZoomPreview(1); }},
+      {cmdZoomOut, "Zoom &Out", "Ctrl+-", "zoom-out", none, true,
+       [](const S& s) { return s.hasContent; }, [](E& e) { e.ZoomPreview(-1); }},
+      {cmdActualSize, "&Actual Size", "Ctrl+0", "zoom-original", none, true,
+       [](const S& s) { return s.hasContent; }, [](E& e) { e.SetPreviewZoom(1); }},
+      {cmdFitPreview, "Fit in &Window", "", "zoom-fit-best", none, true,
+       [](const S& s) { return s.hasContent; }, [](E& e) { e.SetPreviewZoom(0); }},
       {cmdPaletteDefaults, "&Palette Defaults...", "", "", none, true,
        nullptr, nullptr},
       {cmdFrameSizeDefaults, "&Frame Size Defaults...", "", "", none, true,
@@ -97,9 +107,9 @@ QString CommandHint(const QString& caption) {
 
 const std::vector<MenuLayout>& MainMenuLayout() {
   static const std::vector<MenuLayout> menus = {
-      {"&File", {cmdNew, 0, cmdOpen, 0, cmdSave, cmdSaveAs, 0, cmdSaveAsFlash, cmdSaveFrames, 0, cmdImportAvi, 0, cmdExit}},
+      {"&File", {cmdNew, 0, cmdOpen, cmdOpenRecent, 0, cmdSave, cmdSaveAs, 0, cmdSaveAsFlash, cmdSaveFrames, 0, cmdImportAvi, 0, cmdExit}},
       {"&Edit", {cmdUndo, cmdRedo, 0, cmdSelectAll, 0, cmdInsertFrame, cmdRemoveFrame, 0, cmdMoveUp, cmdMoveDown}},
-      {"&View", {cmdPlay, cmdPause, cmdFirstFrame}},
+      {"&View", {cmdPlay, cmdPause, cmdFirstFrame, 0, cmdZoomIn, cmdZoomOut, cmdActualSize, cmdFitPreview}},
       {"&Tools", {cmdPaletteDefaults, cmdFrameSizeDefaults, 0, cmdHtmlCode, 0, cmdOptimize}},
       {"&Help", {cmdHelpContents, cmdSupport, 0, cmdAbout}},
   };

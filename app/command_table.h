@@ -21,6 +21,7 @@ enum CommandTag {
   cmdSaveAsFlash = 106,
   cmdImportAvi = 107,
   cmdSaveFrames = 108,
+  cmdOpenRecent = 109,
   cmdInsertFrame = 201,
   cmdRemoveFrame = 202,
   cmdSelectAll = 203,
@@ -32,6 +33,10 @@ enum CommandTag {
   cmdPlay = 302,
   cmdPause = 303,
   cmdFirstFrame = 304,
+  cmdZoomIn = 305,
+  cmdZoomOut = 306,
+  cmdActualSize = 307,
+  cmdFitPreview = 308,
   cmdPaletteDefaults = 401,
   cmdFrameSizeDefaults = 402,
   cmdHtmlCode = 403,
@@ -51,6 +56,7 @@ struct CommandState {
   bool lastSelected = false;
   bool canUndo = false;
   bool canRedo = false;
+  int recentFiles = 0;
 };
 
 // One command: its item, whether the state allows it, and what it runs.

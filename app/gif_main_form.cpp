@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "command_table.h"
 #include "delay_spin_box.h"
@@ -124,6 +126,10 @@ void TfrmGifMain::AddItems(QMenu& menu, const std::vector<int>& tags) {
 }
 
 void TfrmGifMain::CreateMenus() {
+  recentMenu_ = new QMenu(this);
+  recentMenu_->setObjectName("popupRecent");
+  actions_.at(cmdOpenRecent)->setMenu(recentMenu_);
+  SyncRecentFiles();
   for (const MenuLayout& layout : MainMenuLayout()) {
     QMenu* menu = menuBar()->addMenu(layout.title);
     AddItems(*menu, layout.tags);
@@ -293,6 +299,10 @@ void TfrmGifMain::CreateStatusBar() {
   prgBar_->setTextVisible(false);
   prgBar_->hide();
   bar->addWidget(prgBar_, 1);
+  lblFacts_ = new QLabel(bar);
+  lblFacts_->setObjectName("lblFacts");
+  lblFacts_->setToolTip("Frames, canvas size, the time of one pass, the loop count and the file's size on disk");
+  bar->addPermanentWidget(lblFacts_);
 }
 
 void TfrmGifMain::ConnectEditor() {
@@ -306,6 +316,9 @@ void TfrmGifMain::ConnectEditor() {
   connect(&editor_, &TAnimationEditor::previewWindowChanged, this, &TfrmGifMain::SyncPreviewWindow);
   connect(&editor_, &TAnimationEditor::statusChanged, this, &TfrmGifMain::SyncStatus);
   connect(&editor_, &TAnimationEditor::closeRequested, this, &QWidget::close);
+  connect(&editor_, &TAnimationEditor::zoomRequested, this, &TfrmGifMain::ZoomPreview);
+  connect(&editor_, &TAnimationEditor::recentFilesChanged, this, &TfrmGifMain::SyncRecentFiles);
+  connect(&editor_, &TAnimationEditor::recentFilesChanged, this, &TfrmGifMain::SyncCommandStates);
 
   connect(lvFiles_, &QTreeWidget::itemSelectionChanged, this, &TfrmGifMain::lvFilesSelectionChanged);
   connect(lvFiles_, &TFramesList::mousePressed, this, &TfrmGifMain::lvFilesMouseDown);
@@ -380,7 +393,41 @@ void TfrmGifMain::SyncControls() {
   btnSelectTransColor_->setEnabled(false);
 }
 
+void TfrmGifMain::ZoomPreview(int step, double zoom) {
+  if (step != 0) {
+    static constexpr double kLevels[] = {0.125, 0.25, 1.0 / 3, 0.5, 2.0 / 3, 1, 1.5, 2, 3, 4, 6, 8, 12, 16};
+    const double now = imgPreview_->isVisible() ? imgPreview_->ShownScale() : imageGif_->ShownScale();
+    zoom = now;
+    if (step > 0) {
+      for (double level : kLevels)
+        if (level > now * 1.001) {
+          zoom = level;
+          break;
+        }
+    } else {
+      for (auto it = std::rbegin(kLevels); it != std::rend(kLevels); ++it)
+        if (*it < now / 1.001) {
+          zoom = *it;
+          break;
+        }
+    }
+  }
+  imgPreview_->SetZoom(zoom);
+  imageGif_->SetZoom(zoom);
+}
+
+void TfrmGifMain::SyncRecentFiles() {
+  recentMenu_->clear();
+  for (const QString& file : editor_.RecentFiles()) {
+    QAction* item = recentMenu_->addAction(QFileInfo(file).fileName());
+    item->setToolTip(file);
+    item->setStatusTip(file);
+    connect(item, &QAction::triggered, this, [this, file] { editor_.OpenRecentFile(file); });
+  }
+}
+
 void TfrmGifMain::SyncCommandStates() {
+  lblFacts_->setText(editor_.DocumentFacts());
   for (const auto& [tag, action] : actions_) {
     action->setEnabled(editor_.CommandEnabled(tag));
     if (tag == cmdUndo || tag == cmdRedo) {

@@ -74,6 +74,8 @@ private:
 
   void SyncTitle();
   void SyncRows();
+  void ZoomPreview(int step, double zoom);
+  void SyncRecentFiles();
   void SyncRow(int index);
   void SyncSelection();
   void SyncControls();
@@ -116,6 +118,8 @@ private:
   QPointer<TfrmGifPreview> previewWindow_;
 
   std::array<QLabel*, kStatusPanelCount> statusPanels_{};
+  QLabel* lblFacts_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
   QProgressBar* prgBar_ = nullptr;
 };
 

@@ -46,6 +46,17 @@ void WriteSettingFlag(const QString& name, bool flag) {
   settings.setValue(QString(kGroup) + '/' + name, flag ? "1" : "0");
 }
 
+QStringList ReadSettingList(const QString& name) {
+  return ValueText(name).split('\n', Qt::SkipEmptyParts);
+}
+
+void WriteSettingList(const QString& name, const QStringList& texts) {
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, kApplication);
+  if (!Usable(settings) || !settings.isWritable())
+    return;
+  settings.setValue(QString(kGroup) + '/' + name, texts.join('\n'));
+}
+
 int ReadIniInteger(const QString& file, const QString& section, const QString& key, int defaultValue) {
   QSettings ini(file, QSettings::IniFormat);
   bool ok = false;

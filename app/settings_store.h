@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace avuz {
 
@@ -22,6 +23,12 @@ int ReadSettingNumber(const QString& name, int defaultValue);
 bool ReadSettingFlag(const QString& name, bool defaultValue);
 // Writes "1" or "0"; nothing when the store cannot be written.
 void WriteSettingFlag(const QString& name, bool flag);
+// A list of texts kept as one value, one text per line.
+QStringList ReadSettingList(const QString& name);
+void WriteSettingList(const QString& name, const QStringList& texts);
+
+// The files opened or saved last, newest first.
+inline constexpr char kRecentFilesValue[] = "RecentFiles";
 
 // INI files of integer values: each call opens the file, reads or writes one
 // value and closes it. A failed write answers false.

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -89,9 +90,9 @@ TEST_F(MainWindowTest, MenusToolbarAndPopupFollowTheCommandTable) {
   // The product's layout, written out here rather than taken from the
   // tables the window is built from.
   const std::vector<std::pair<QString, std::vector<int>>> expectedMenus = {
-      {"&File", {101, 0, 102, 0, 104, 105, 0, 106, 108, 0, 107, 0, 103}},
+      {"&File", {101, 0, 102, 109, 0, 104, 105, 0, 106, 108, 0, 107, 0, 103}},
       {"&Edit", {206, 207, 0, 203, 0, 201, 202, 0, 204, 205}},
-      {"&View", {302, 303, 304}},
+      {"&View", {302, 303, 304, 0, 305, 306, 307, 308}},
       {"&Tools", {401, 402, 0, 403, 0, 404}},
       {"&Help", {501, 504, 0, 502}},
   };
@@ -396,6 +397,48 @@ TEST(AboutBox, TitleAndHeading) {
   auto* heading = about.findChild<QLabel*>("lblHeading");
   ASSERT_NE(heading, nullptr);
   EXPECT_EQ(heading->text(), "Velmaro RED Avuzidar 7.5");
+}
+
+} // namespace
+} // namespace avuz
+
+namespace avuz {
+namespace {
+
+class MainWindowExtrasTest : public MainWindowTest {};
+
+TEST_F(MainWindowExtrasTest, ZoomStepsFromWhatIsShownAndFitsAgain) {
+  Open(Recipe().Frames(2).Width(40).Height(30));
+  window->show();
+  TGifView& still = window->StillPreview();
+  ASSERT_DOUBLE_EQ(still.ShownScale(), 1.0);
+  window->Action(cmdZoomIn)->trigger();
+  EXPECT_DOUBLE_EQ(still.Zoom(), 1.5);
+  window->Action(cmdZoomIn)->trigger();
+  EXPECT_DOUBLE_EQ(still.Zoom(), 2);
+  window->Action(cmdZoomOut)->trigger();
+  EXPECT_DOUBLE_EQ(still.Zoom(), 1.5);
+  window->Action(cmdFitPreview)->trigger();
+  EXPECT_DOUBLE_EQ(still.Zoom(), 0);
+  window->Action(cmdActualSize)->trigger();
+  EXPECT_DOUBLE_EQ(still.Zoom(), 1);
+}
+
+TEST_F(MainWindowExtrasTest, RecentFilesAndTheFactsOfTheAnimation) {
+  const QString first = Open(Recipe().Frames(3).Delays({10, 20, 0}).Width(40).Height(30).Repeat(0));
+  EXPECT_TRUE(window->findChild<QLabel*>("lblFacts")->text().startsWith(
+      "3 frames, 40 x 30, 0.40 s per pass, loops forever, "));
+  const QString second = Open(Recipe().Frames(2), "second.gif");
+  ASSERT_GE(Editor().RecentFiles().size(), 2);
+  EXPECT_EQ(Editor().RecentFiles()[0], QFileInfo(second).absoluteFilePath());
+  EXPECT_EQ(Editor().RecentFiles()[1], QFileInfo(first).absoluteFilePath());
+  QMenu* recent = window->Action(cmdOpenRecent)->menu();
+  ASSERT_NE(recent, nullptr);
+  ASSERT_GE(recent->actions().size(), 2);
+  EXPECT_EQ(recent->actions()[1]->text(), "walk.gif");
+  recent->actions()[1]->trigger();
+  EXPECT_EQ(Editor().FileName(), first);
+  EXPECT_EQ(Editor().RecentFiles()[0], QFileInfo(first).absoluteFilePath());
 }
 
 } // namespace
