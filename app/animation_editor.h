@@ -122,6 +122,8 @@ public:
   void OpenAnimation();
   bool SaveAnimation();
   bool SaveAnimationAs();
+  // Writes the animation as a Flash movie and shows the HTML that embeds it.
+  void SaveAsFlash();
   void RequestClose() { emit closeRequested(); }
   void RemoveFrames();
   void MoveFrame(bool up);

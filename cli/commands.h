@@ -14,5 +14,6 @@ int RunResave(const Args& args);
 int RunFrames(const Args& args);
 int RunReduce(const Args& args);
 int RunOptimize(const Args& args);
+int RunSwf(const Args& args);
 
 } // namespace avuz::cli

@@ -20,6 +20,7 @@ constexpr Subcommand kSubcommands[] = {
     {"frames", "write the frames of an animation as PNG pictures", avuz::cli::RunFrames},
     {"reduce", "reduce the colours of a BMP picture to a palette", avuz::cli::RunReduce},
     {"optimize", "make an animation smaller without changing how it plays", avuz::cli::RunOptimize},
+    {"swf", "write an animation as a Flash movie and print its HTML", avuz::cli::RunSwf},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -9,21 +9,44 @@ namespace {
 
 std::vector<TComposedFrame> PlayOver(TGIFImage& image, TColor background) {
   std::vector<TComposedFrame> frames;
-  TCanvas canvas;
-  canvas.Picture = Bitmap(image.Width(), image.Height(), PixelFormat::Bits32);
-  FillRect(canvas.Picture, BoundsOf(canvas.Picture), background);
-  TGIFPainter* painter =
-      image.CreatePainter(nullptr, canvas, poAnimate | poTransparent, BoundsOf(canvas.Picture));
-  if (!painter)
-    return frames;
-  painter->OnFrameShown = [&](TGIFPainter&, int, int wait) { frames.push_back({canvas.Picture, wait}); };
-  painter->Execute();
+  PlayAnimationFrames(image, background,
+                      [&](int, const Bitmap& picture, int wait) { frames.push_back({picture, wait}); });
   return frames;
 }
 
 void SetAlpha(Bitmap& picture, int x, int y, std::uint8_t alpha) { picture.ScanLine(y)[x * 4 + 3] = alpha; }
 
 } // namespace
+
+std::exception_ptr PlayAnimationFrames(TGIFImage& image, TColor background, const FrameShownHandler& shown) {
+  TCanvas canvas;
+  canvas.Picture = Bitmap(image.Width(), image.Height(), PixelFormat::Bits32);
+  FillRect(canvas.Picture, BoundsOf(canvas.Picture), background);
+  TGIFPainter* painter =
+      image.CreatePainter(nullptr, canvas, poAnimate | poTransparent, BoundsOf(canvas.Picture));
+  if (!painter)
+    return nullptr;
+  // The painter keeps what its calls throw for the image's error handler:
+  // catch both here.
+  std::exception_ptr handlerError, painterError;
+  const auto keptHandler = image.OnPainterError;
+  image.OnPainterError = [&](std::exception_ptr error) { painterError = error; };
+  painter->OnFrameShown = [&](TGIFPainter& sender, int frame, int wait) {
+    if (handlerError)
+      return;
+    try {
+      shown(frame, canvas.Picture, wait);
+    } catch (...) {
+      handlerError = std::current_exception();
+      sender.Stop();
+    }
+  };
+  painter->Execute();
+  image.OnPainterError = keptHandler;
+  if (handlerError)
+    std::rethrow_exception(handlerError);
+  return painterError;
+}
 
 std::vector<TComposedFrame> ComposeAnimationFrames(TGIFImage& image, std::optional<TColor> background) {
   if (background) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,5 +24,14 @@ struct TComposedFrame {
 // painted or was restored to the background is transparent, as a browser
 // shows it; with one, the frames are composited over that colour.
 std::vector<TComposedFrame> ComposeAnimationFrames(TGIFImage& image, std::optional<TColor> background);
+
+// Called with the index of the frame shown, the screen-sized 32-bit picture
+// (valid during the call only) and the milliseconds the painter shows it.
+using FrameShownHandler = std::function<void(int frame, const Bitmap& picture, int delayMilliseconds)>;
+// The same pass over one background colour, handing each picture on as soon
+// as it is drawn, so that only one screenful is held at a time. What the
+// handler throws ends the pass and is thrown again; an error that stopped
+// the painter is answered (null when it played through).
+std::exception_ptr PlayAnimationFrames(TGIFImage& image, TColor background, const FrameShownHandler& shown);
 
 } // namespace avuz

@@ -126,7 +126,7 @@ TEST(CommandTable, CaptionsShortcutsAndHints) {
 TEST(CommandTable, LaterCommandsStayDisabled) {
   test::ScriptedUserInterface ui;
   TAnimationEditor editor(ui);
-  for (int tag : {cmdSaveAsFlash, cmdImportAvi, cmdSaveFrames, cmdInsertFrame, cmdPaletteDefaults,
+  for (int tag : {cmdImportAvi, cmdSaveFrames, cmdInsertFrame, cmdPaletteDefaults,
                   cmdFrameSizeDefaults, cmdHtmlCode, cmdOptimize}) {
     EXPECT_FALSE(editor.CommandAvailable(tag)) << tag;
     EXPECT_FALSE(editor.CommandEnabled(tag)) << tag;
