@@ -85,6 +85,8 @@ TFlashPlaceObject& TFlashMovie::PlaceObject(const TFlashIDObject& character, std
   return Append(std::make_unique<TFlashPlaceObject>(this, character.GetCharacterId(), depth));
 }
 
+void TFlashMovie::RemoveObject(std::uint16_t depth) { Append(std::make_unique<TSWFRemoveObject2>(depth)); }
+
 void TFlashMovie::ShowFrame(int count) {
   for (int i = 0; i < std::max(count, 1); ++i)
     Append(std::make_unique<TSWFShowFrame>());

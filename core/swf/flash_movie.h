@@ -60,6 +60,8 @@ public:
   // A rectangle shape x1, y1 to x2, y2 with the next character id.
   TFlashShape& AddRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
   TFlashPlaceObject& PlaceObject(const TFlashIDObject& character, std::uint16_t depth);
+  // Takes what stands at the depth off the display list.
+  void RemoveObject(std::uint16_t depth);
   // count frame ends; 0 is taken as 1.
   void ShowFrame(int count = 1);
   // Appends the end tag (MakeStream adds one when the list does not end

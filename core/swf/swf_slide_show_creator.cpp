@@ -14,6 +14,7 @@ void TSWFSlideShowCreator::CreateMovie(int height, int width, int frameRate) {
   movie_ = std::make_unique<TFlashMovie>(0, 0, width, height, frameRate_, true);
   movie_->SetCompressed(true);
   movie_->SetVersion(6);
+  placedBefore_ = false;
 }
 
 int TSWFSlideShowCreator::FramesFor(int durationMilliseconds) const {
@@ -29,6 +30,12 @@ void TSWFSlideShowCreator::AddImage(const Bitmap& bitmap, int durationMillisecon
   TFlashShape& shape = movie_->AddRectangle(0, 0, bitmap.Width(), bitmap.Height());
   shape.SetImageFill(image, kFillMode, 1.0, 1.0);
   const int steps = FramesFor(durationMilliseconds);
+  // Players ignore a placement (without the move flag) at a depth that is
+  // taken: the picture before leaves the depth first, so that the new one
+  // shows from its first fade step.
+  if (placedBefore_)
+    movie_->RemoveObject(kDepth);
+  placedBefore_ = true;
   for (int i = steps; i >= 0; --i) {
     TFlashPlaceObject& placement = movie_->PlaceObject(shape, kDepth);
     const double alpha = std::nearbyint(double(i) / double(steps) * 128.0);

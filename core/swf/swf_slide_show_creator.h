@@ -37,6 +37,8 @@ private:
   std::unique_ptr<TFlashMovie> movie_;
   int frameRate_ = 20;
   int millisecondsPerFrame_ = 50;
+  // A picture stands at the depth.
+  bool placedBefore_ = false;
 };
 
 } // namespace avuz

@@ -19,6 +19,7 @@ enum TSWFTagCode : std::uint16_t {
   tagDefineBitsLossless = 20,
   tagDefineShape2 = 22,
   tagPlaceObject2 = 26,
+  tagRemoveObject2 = 28,
   tagDefineShape3 = 32,
   tagDefineBitsLossless2 = 36,
   tagDefineVideoStream = 60,
@@ -104,6 +105,16 @@ public:
   // The file version in force where it stands: it would govern the layout
   // of clip actions, which this system never writes.
   int SWFVersion = 0;
+};
+
+// Takes the character at the depth off the display list.
+class TSWFRemoveObject2 final : public TSWFObject {
+public:
+  explicit TSWFRemoveObject2(std::uint16_t depth = 0) : TSWFObject(tagRemoveObject2), Depth(depth) {}
+  int MinVersion() const override { return 3; }
+  void WriteTagBody(TBitsEngine& be) override { be.WriteWord(Depth); }
+
+  std::uint16_t Depth;
 };
 
 class TSWFShowFrame final : public TSWFObject {

@@ -99,7 +99,10 @@ TEST_F(SlideShow, EachPictureIsABitmapAShapeAndPlacementsAtDepth2) {
   std::vector<int> codes;
   for (const auto& tag : swf.tags)
     codes.push_back(tag.code);
-  EXPECT_EQ(codes, (std::vector<int>{20, 22, 26, 1, 26, 1, 20, 22, 26, 1, 26, 1, 0}));
+  // The second picture's first frame takes the first off depth 2: a
+  // placement without move at a taken depth is ignored by players.
+  EXPECT_EQ(codes, (std::vector<int>{20, 22, 26, 1, 26, 1, 20, 22, 28, 26, 1, 26, 1, 0}));
+  EXPECT_EQ(swf.tags[8].body, (std::vector<std::uint8_t>{2, 0}));
   const auto placements = swf.Placements();
   ASSERT_EQ(placements.size(), 4u);
   EXPECT_EQ(placements[0].second.character, 2);

@@ -174,6 +174,11 @@ TEST(SwfTags, ShowFrameAndEnd) {
   EXPECT_EQ(TagBytes(end), (Bytes{0x00, 0x00}));
 }
 
+TEST(SwfTags, RemoveObject2AtDepth2) {
+  TSWFRemoveObject2 remove(2);
+  EXPECT_EQ(TagBytes(remove), (Bytes{0x02, 0x07, 0x02, 0x00}));
+}
+
 TEST(SwfTags, PlacementWithoutMoveAndAlphaAddMinus128) {
   TFlashPlaceObject placement(nullptr, 2, 2);
   placement.ColorTransform().SetAlphaAdd(-128);
