@@ -1,5 +1,6 @@
 #include "animation_editor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include "program_folder.h"
 #include "settings_store.h"
 #include "shell_open.h"
+#include "swf/flash_export.h"
 #include "user_interface.h"
 
 namespace avuz {
@@ -397,6 +399,41 @@ bool TAnimationEditor::WriteAnimationFile(const QString& path) {
   if (!rows_.empty())
     SelectRow(0, true);
   return true;
+}
+
+void TAnimationEditor::SaveAsFlash() {
+  StopPlayback();
+  UserInterface::FileDialog dialog;
+  dialog.title = "Save As Macromedia Flash";
+  dialog.folder = fileName_.isEmpty() ? lastFolder_ : QFileInfo(fileName_).absolutePath();
+  // The animation's name with ".swf" for its extension; ".swf" untitled.
+  QString name = QFileInfo(fileName_).fileName();
+  if (const int dot = name.lastIndexOf('.'); dot >= 0)
+    name.truncate(dot);
+  dialog.fileName = name + ".swf";
+  dialog.filter = "Macromedia Flash (*.swf)";
+  dialog.defaultSuffix = "swf";
+  const QString path = ui_.AskSaveFileName(dialog);
+  // Whatever happens, the status panels end as they were before the export.
+  struct StatusReset {
+    TAnimationEditor& editor;
+    ~StatusReset() {
+      editor.SetStatusText(" ", 1);
+      editor.SetStatusText("", 2);
+    }
+  };
+  {
+    StatusReset reset{*this};
+    if (path.isEmpty())
+      return;
+    BusyCursor busy;
+    NormaliseAnimation(*document_, false, BackgroundForPlayback());
+    SetStatusText("Initializing GIF for Flash Movie conversion, one moment please...", 2);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ExportFlashMovie(*document_, QFile::encodeName(path).toStdString());
+  }
+  const int loopCount = GetLoopCount(*document_);
+  ui_.ShowFlashHtml(document_->Width(), document_->Height(), QFileInfo(path).fileName(), loopCount != 1);
 }
 
 void TAnimationEditor::SetStatusText(const QString& text, int panel) {

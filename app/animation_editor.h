@@ -129,6 +129,8 @@ public:
   void OpenAnimation();
   bool SaveAnimation();
   bool SaveAnimationAs();
+  // Writes the animation as a Flash movie and shows the HTML that embeds it.
+  void SaveAsFlash();
   void RequestClose() { emit closeRequested(); }
   void RemoveFrames();
   // The selected frames move one place, as blocks.

@@ -31,7 +31,7 @@ const std::vector<CommandInfo>& CommandTable() {
       {cmdSaveAs, "Save &As...", "Ctrl+Shift+S", "document-save-as", QStyle::SP_DialogSaveButton, true,
        [](const S& s) { return s.hasContent; }, [](E& e) { e.SaveAnimationAs(); }},
       {cmdSaveAsFlash, "Save As Macromedia Flash (*.swf)", "", "", none, true,
-       [](const S& s) { return s.hasContent; }, nullptr},
+       [](const S& s) { return s.hasContent; }, [](E& e) { e.SaveAsFlash(); }},
       {cmdImportAvi, "&Import AVI...", "", "", none, true,
        nullptr, nullptr},
       {cmdSaveFrames, "Save Individual &Frames...", "", "", none, true,

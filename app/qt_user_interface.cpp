@@ -8,6 +8,7 @@
 #include "dialogs/about_form.h"
 #include "dialogs/exporter_form.h"
 #include "dialogs/gif_html_code_form.h"
+#include "dialogs/swf_html_form.h"
 #include "product_info.h"
 
 namespace avuz {
@@ -62,6 +63,10 @@ void QtUserInterface::ShowMessage(Icon icon, const QString& caption, const QStri
 void QtUserInterface::ShowAbout() {
   TfrmAboutRedAvuzidar about(owner_);
   about.exec();
+}
+
+void QtUserInterface::ShowFlashHtml(int width, int height, const QString& movieFileName, bool loop) {
+  avuz::ShowFlashHtml(owner_, width, height, movieFileName, loop);
 }
 
 bool QtUserInterface::OpenWithDesktop(const QUrl& url) { return QDesktopServices::openUrl(url); }

@@ -18,6 +18,7 @@ public:
   Answer AskYesNoCancel(const QString& caption, const QString& text) override;
   void ShowMessage(Icon icon, const QString& caption, const QString& text, const QString& detail = {}) override;
   void ShowAbout() override;
+  void ShowFlashHtml(int width, int height, const QString& movieFileName, bool loop) override;
   bool OpenWithDesktop(const QUrl& url) override;
   void Beep() override;
   void ShowHtmlCode(const QString& fileName, int width, int height) override;

@@ -47,6 +47,8 @@ public:
   // detail, when given, says what went wrong in the reader's words.
   virtual void ShowMessage(Icon icon, const QString& caption, const QString& text, const QString& detail = {}) = 0;
   virtual void ShowAbout() = 0;
+  // The HTML that embeds a Flash movie of that size and name (TSWFHTMLFrm).
+  virtual void ShowFlashHtml(int width, int height, const QString& movieFileName, bool loop) = 0;
   // Hands the file or web page to the desktop's opener; false when it could
   // not start an application for it.
   virtual bool OpenWithDesktop(const QUrl& url) = 0;

@@ -36,6 +36,7 @@ public:
     std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
   }
   void ShowAbout() override {}
+  void ShowFlashHtml(int, int, const QString&, bool) override {}
   bool OpenWithDesktop(const QUrl&) override { return false; }
   void Beep() override {}
 };

@@ -15,5 +15,6 @@ int RunFrames(const Args& args);
 int RunReduce(const Args& args);
 int RunOptimize(const Args& args);
 int RunExport(const Args& args);
+int RunSwf(const Args& args);
 
 } // namespace avuz::cli

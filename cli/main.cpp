@@ -21,6 +21,7 @@ constexpr Subcommand kSubcommands[] = {
     {"reduce", "reduce the colours of a BMP picture to a palette", avuz::cli::RunReduce},
     {"optimize", "make an animation smaller without changing how it plays", avuz::cli::RunOptimize},
     {"export", "write frames as GIF, JPEG, BMP or PNG files", avuz::cli::RunExport},
+    {"swf", "write an animation as a Flash movie and print its HTML", avuz::cli::RunSwf},
 };
 
 void PrintUsage(std::FILE* out) {

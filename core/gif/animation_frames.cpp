@@ -30,14 +30,25 @@ void PlayAnimationFrames(TGIFImage& image, TColor background,
   image.OnPainterError = [&](std::exception_ptr failure) { error = failure; };
   TGIFPainter* painter =
       image.CreatePainter(nullptr, canvas, poAnimate | poTransparent, BoundsOf(canvas.Picture));
+  // What the handler throws must not unwind through the painter.
+  std::exception_ptr handlerError;
   if (painter) {
     painter->OnFrameShown = [&](TGIFPainter& sender, int frame, int wait) {
-      if (!shown(frame, canvas.Picture, wait))
+      if (handlerError)
+        return;
+      try {
+        if (!shown(frame, canvas.Picture, wait))
+          sender.Stop();
+      } catch (...) {
+        handlerError = std::current_exception();
         sender.Stop();
+      }
     };
     painter->Execute();
   }
   image.OnPainterError = keptHandler;
+  if (handlerError)
+    std::rethrow_exception(handlerError);
   if (error)
     std::rethrow_exception(error);
 }

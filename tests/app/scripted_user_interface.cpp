@@ -44,6 +44,10 @@ void ScriptedUserInterface::ShowMessage(Icon icon, const QString& caption, const
 
 void ScriptedUserInterface::ShowAbout() { ++aboutBoxes; }
 
+void ScriptedUserInterface::ShowFlashHtml(int width, int height, const QString& movieFileName, bool loop) {
+  flashHtmls.push_back({width, height, movieFileName, loop});
+}
+
 bool ScriptedUserInterface::OpenWithDesktop(const QUrl& url) {
   opened.push_back(url);
   return desktopOpens;

@@ -33,6 +33,13 @@ public:
   std::vector<Message> messages;
   std::vector<QUrl> opened;
   int aboutBoxes = 0;
+  struct FlashHtml {
+    int width;
+    int height;
+    QString movieFileName;
+    bool loop;
+  };
+  std::vector<FlashHtml> flashHtmls;
   int beeps = 0;
   struct HtmlCodeRequest {
     QString fileName;
@@ -49,6 +56,7 @@ public:
   Answer AskYesNoCancel(const QString& caption, const QString& text) override;
   void ShowMessage(Icon icon, const QString& caption, const QString& text, const QString& detail = {}) override;
   void ShowAbout() override;
+  void ShowFlashHtml(int width, int height, const QString& movieFileName, bool loop) override;
   bool OpenWithDesktop(const QUrl& url) override;
   void Beep() override;
   void ShowHtmlCode(const QString& fileName, int width, int height) override;
