@@ -1,5 +1,5 @@
-// The Flash export of an animation (Part 6.2 with the composited
-// pictures): rate rules, frames and placements, and bad input.
+// The Flash export of an animation (composited pictures): rate rules,
+// frames and placements, and bad input.
 #include <gtest/gtest.h>
 
 #include <filesystem>

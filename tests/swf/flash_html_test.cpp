@@ -1,4 +1,4 @@
-// The Flash HTML snippet of Part 6.3.
+// The Flash HTML snippet that embeds a movie.
 #include <gtest/gtest.h>
 
 #include "swf/flash_html.h"

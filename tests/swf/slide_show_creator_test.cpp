@@ -1,4 +1,4 @@
-// The slideshow builder of Part 6.2: frames per picture, the fade, its errors.
+// The slideshow builder: frames per picture, the fade, its errors.
 #include <gtest/gtest.h>
 
 #include "support/swf_reader.h"

@@ -1,5 +1,5 @@
-// The SWF writer of Part 6.1, byte for byte: every record and tag example of
-// the Part is a golden test here.
+// The SWF writer, byte for byte: every documented record and tag example is
+// a golden test here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
