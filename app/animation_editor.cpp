@@ -18,6 +18,7 @@
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
+#include "optimize/frame_export.h"
 #include "product_info.h"
 #include "program_folder.h"
 #include "settings_store.h"
@@ -80,6 +81,7 @@ TAnimationEditor::TAnimationEditor(UserInterface& ui, QObject* parent) : QObject
   InstallDocument(std::make_unique<TGIFImage>());
   lastFolder_ = InitialFolder();
   recentFiles_ = ReadSettingList(kRecentFilesValue);
+  showComposed_ = ReadSettingFlag(kShowComposedValue, false);
   timerDelayedFileOpen_.setSingleShot(true);
   timerDelayedFileOpen_.setInterval(kDropOpenDelayMilliseconds);
   connect(&timerDelayedFileOpen_, &QTimer::timeout, this, &TAnimationEditor::timerDelayedFileOpenTimer);
@@ -624,7 +626,22 @@ void TAnimationEditor::MakeNextThumbnail() {
   }
 }
 
+void TAnimationEditor::ToggleComposedStill() {
+  showComposed_ = !showComposed_;
+  WriteSettingFlag(kShowComposedValue, showComposed_);
+  if (const int first = FirstSelected(); first >= 0)
+    RenderStill(first);
+  emit previewChanged();
+}
+
 void TAnimationEditor::RenderStill(int row) {
+  if (showComposed_) {
+    // Played on a copy, which shares the pixels: the document keeps no
+    // renderings of the frames before.
+    const Bitmap composed = ComposedFrame(*document_, row);
+    stillImage_ = composed.Width() > 0 ? ToQImage(composed) : QImage();
+    return;
+  }
   TGIFSubImage& frame = document_->Frames()[row];
   try {
     // Asking for the mask may render the frame again: the bitmap comes after.

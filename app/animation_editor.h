@@ -154,6 +154,10 @@ public:
   // The files opened or saved last, newest first, and opening one of them.
   const QStringList& RecentFiles() const { return recentFiles_; }
   void OpenRecentFile(const QString& path);
+  // The still preview shows the frame alone, or as it appears at that
+  // moment when played (composed over the frames before it); remembered.
+  bool ShowComposed() const { return showComposed_; }
+  void ToggleComposedStill();
   // Frames, size, one pass's time, loop count and size on disk.
   QString DocumentFacts() const;
   void ShowHtmlCode();
@@ -274,6 +278,7 @@ private:
   bool documentTransparent_ = false;
   EditHistory<EditorState> history_;
   QStringList recentFiles_;
+  bool showComposed_ = false;
 
   // Raised while the program itself sets these controls, so that their
   // change handlers do nothing.

@@ -66,6 +66,8 @@ const std::vector<CommandInfo>& CommandTable() {
        [](const S& s) { return s.hasContent; }, [](E& e) { e.SetPreviewZoom(1); }},
       {cmdFitPreview, "Fit in &Window", "", "zoom-fit-best", none, true,
        [](const S& s) { return s.hasContent; }, [](E& e) { e.SetPreviewZoom(0); }},
+      {cmdShowComposed, "Show &Composed Frame", "", "", none, true,
+       [](const S& s) { return s.hasContent; }, [](E& e) { e.ToggleComposedStill(); }},
       {cmdPaletteDefaults, "&Palette Defaults...", "", "", none, true,
        nullptr, nullptr},
       {cmdFrameSizeDefaults, "&Frame Size Defaults...", "", "", none, true,
@@ -109,7 +111,8 @@ const std::vector<MenuLayout>& MainMenuLayout() {
   static const std::vector<MenuLayout> menus = {
       {"&File", {cmdNew, 0, cmdOpen, cmdOpenRecent, 0, cmdSave, cmdSaveAs, 0, cmdSaveAsFlash, cmdSaveFrames, 0, cmdImportAvi, 0, cmdExit}},
       {"&Edit", {cmdUndo, cmdRedo, 0, cmdSelectAll, 0, cmdInsertFrame, cmdRemoveFrame, 0, cmdMoveUp, cmdMoveDown}},
-      {"&View", {cmdPlay, cmdPause, cmdFirstFrame, 0, cmdZoomIn, cmdZoomOut, cmdActualSize, cmdFitPreview}},
+      {"&View", {cmdPlay, cmdPause, cmdFirstFrame, 0, cmdShowComposed, 0, cmdZoomIn, cmdZoomOut, cmdActualSize,
+                 cmdFitPreview}},
       {"&Tools", {cmdPaletteDefaults, cmdFrameSizeDefaults, 0, cmdHtmlCode, 0, cmdOptimize}},
       {"&Help", {cmdHelpContents, cmdSupport, 0, cmdAbout}},
   };

@@ -37,6 +37,7 @@ enum CommandTag {
   cmdZoomOut = 306,
   cmdActualSize = 307,
   cmdFitPreview = 308,
+  cmdShowComposed = 309,
   cmdPaletteDefaults = 401,
   cmdFrameSizeDefaults = 402,
   cmdHtmlCode = 403,

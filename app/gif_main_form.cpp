@@ -428,6 +428,8 @@ void TfrmGifMain::SyncRecentFiles() {
 
 void TfrmGifMain::SyncCommandStates() {
   lblFacts_->setText(editor_.DocumentFacts());
+  actions_.at(cmdShowComposed)->setCheckable(true);
+  actions_.at(cmdShowComposed)->setChecked(editor_.ShowComposed());
   for (const auto& [tag, action] : actions_) {
     action->setEnabled(editor_.CommandEnabled(tag));
     if (tag == cmdUndo || tag == cmdRedo) {

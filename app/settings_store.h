@@ -27,6 +27,8 @@ void WriteSettingFlag(const QString& name, bool flag);
 QStringList ReadSettingList(const QString& name);
 void WriteSettingList(const QString& name, const QStringList& texts);
 
+// The still preview shows a frame composed over the frames before it.
+inline constexpr char kShowComposedValue[] = "ShowComposedFrame";
 // The files opened or saved last, newest first.
 inline constexpr char kRecentFilesValue[] = "RecentFiles";
 

@@ -27,17 +27,17 @@ struct FrameExportResult {
   std::vector<FrameExportFailure> failures;
 };
 
+// The frame as ExportFrames writes it in a format without transparency;
+// an empty bitmap when the frame is not shown (it lies behind an empty
+// frame or does not render).
+Bitmap ComposedFrame(const TGIFImage& document, int frame);
+
 // Writes each of the frames (indices into the whole animation, in any
 // order) to its own file named by ExportFileName, as the preview shows the
 // frame: composited over what earlier frames left. PNG keeps transparency;
 // the other formats show kExportBackground there. A frame that cannot be
 // rendered or written is a failure; the others are written all the same,
 // each file completely or not at all. progress is told after each frame.
-// The frame as ExportFrames writes it in a format without transparency;
-// an empty bitmap when the frame is not shown (it lies behind an empty
-// frame or does not render).
-Bitmap ComposedFrame(const TGIFImage& document, int frame);
-
 FrameExportResult ExportFrames(const TGIFImage& document, std::vector<int> frames, const std::string& chosenName,
                                const FrameExportOptions& options,
                                const std::function<void(int done, int total)>& progress = {});

@@ -110,6 +110,7 @@ TEST(CommandTable, CaptionsShortcutsAndHints) {
       {cmdZoomOut, "Zoom &Out", "Ctrl+-", "Zoom Out"},
       {cmdActualSize, "&Actual Size", "Ctrl+0", "Actual Size"},
       {cmdFitPreview, "Fit in &Window", "", "Fit in Window"},
+      {cmdShowComposed, "Show &Composed Frame", "", "Show Composed Frame"},
       {cmdPaletteDefaults, "&Palette Defaults...", "", "Palette Defaults"},
       {cmdFrameSizeDefaults, "&Frame Size Defaults...", "", "Frame Size Defaults"},
       {cmdHtmlCode, "Get HTML Code...", "", "Get HTML Code"},

@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, MenusToolbarAndPopupFollowTheCommandTable) {
   const std::vector<std::pair<QString, std::vector<int>>> expectedMenus = {
       {"&File", {101, 0, 102, 109, 0, 104, 105, 0, 106, 108, 0, 107, 0, 103}},
       {"&Edit", {206, 207, 0, 203, 0, 201, 202, 0, 204, 205}},
-      {"&View", {302, 303, 304, 0, 305, 306, 307, 308}},
+      {"&View", {302, 303, 304, 0, 309, 0, 305, 306, 307, 308}},
       {"&Tools", {401, 402, 0, 403, 0, 404}},
       {"&Help", {501, 504, 0, 502}},
   };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <algorithm>
 
 #include "app_fixtures.h"
 #include "command_table.h"
@@ -141,6 +143,46 @@ TEST(PreviewFit, TheFloatingWindowStaysOnTheScreen) {
   EXPECT_LE(big.width(), 1280);
   EXPECT_LE(big.height(), 1024 - 40);
   EXPECT_NEAR(double(big.width()) / big.height(), 1920.0 / 1080, 0.01);
+}
+
+} // namespace
+} // namespace avuz
+
+namespace avuz {
+namespace {
+
+TEST(ComposedStill, ShowsTheFrameOverTheFramesBeforeItAndIsRemembered) {
+  test::ScriptedUserInterface ui;
+  QTemporaryDir dir;
+  // Frame 1 covers only the left half of frame 0, which it keeps.
+  auto image = test::MakeAnimation(test::Recipe().Frames(2).Width(4).Height(2).Disposal(dcKeep));
+  image->Frames()[1].SetPlacement(0, 0, 2, 2);
+  image->Frames()[1].AllocateIndices();
+  std::fill_n(image->Frames()[1].RowAt(0), 2, 1);
+  std::fill_n(image->Frames()[1].RowAt(1), 2, 1);
+  const QString path = dir.filePath("half.gif");
+  test::WriteGif(*image, path);
+  {
+    TAnimationEditor editor(ui);
+    ASSERT_FALSE(editor.ShowComposed());
+    ui.openAnswers.push_back(path);
+    editor.DispatchCommand(cmdOpen);
+    editor.lvFilesSelectItem(0, false);
+    editor.lvFilesSelectItem(1, true);
+    EXPECT_EQ(editor.StillImage().size(), QSize(2, 2));
+    editor.DispatchCommand(cmdShowComposed);
+    ASSERT_EQ(editor.StillImage().size(), QSize(4, 2));
+    const TColor first = editor.Document().GlobalMap().ColorAt(0);
+    const TColor second = editor.Document().GlobalMap().ColorAt(1);
+    EXPECT_EQ(editor.StillImage().pixel(3, 0) & 0xFFFFFF,
+              qRgb(GetRValue(first), GetGValue(first), GetBValue(first)) & 0xFFFFFF);
+    EXPECT_EQ(editor.StillImage().pixel(0, 0) & 0xFFFFFF,
+              qRgb(GetRValue(second), GetGValue(second), GetBValue(second)) & 0xFFFFFF);
+  }
+  TAnimationEditor again(ui);
+  EXPECT_TRUE(again.ShowComposed());
+  again.ToggleComposedStill();
+  EXPECT_FALSE(TAnimationEditor(ui).ShowComposed());
 }
 
 } // namespace
