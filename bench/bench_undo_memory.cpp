@@ -3,12 +3,14 @@
 // count) are made, each its own undo step, then all are undone and redone.
 // Prints the process's resident memory after opening and after each stage,
 // and the ratio to the memory after opening; the history shares every frame's
-// pixels with the document, so the ratio should stay near 1.
+// pixels with the document, so the ratio should stay near 1. The time the
+// Open command takes is printed too.
 //
 //   bench_undo_memory [WIDTH HEIGHT FRAMES]   (default 1920 1080 49)
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -90,7 +92,9 @@ int main(int argc, char** argv) {
   BenchUserInterface ui;
   ui.file = path;
   TAnimationEditor editor(ui);
+  const auto started = std::chrono::steady_clock::now();
   editor.DispatchCommand(cmdOpen);
+  const double openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (editor.Document().Frames().Count() != frames) {
     std::fprintf(stderr, "the animation did not open\n");
     return 1;
@@ -98,7 +102,7 @@ int main(int argc, char** argv) {
   const double pixels = double(width) * height * frames;
   const long opened = ResidentKilobytes();
   std::printf("%d x %d x %d frames = %.1f M pixels\n", width, height, frames, pixels / 1e6);
-  std::printf("%-28s %8ld KiB\n", "after opening", opened);
+  std::printf("%-28s %8ld KiB  (Open took %.2f s)\n", "after opening", opened, openSeconds);
 
   auto report = [&](const char* stage) {
     const long now = ResidentKilobytes();
