@@ -13,13 +13,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "animation_editor.h"
+#include "bench_animations.h"
 #include "command_table.h"
-#include "common/stream.h"
-#include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "user_interface.h"
 
@@ -38,43 +36,12 @@ public:
     std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
   }
   void ShowAbout() override {}
+  void ShowHtmlCode(const QString&, int, int) override {}
+  void ShowExporter(const ExporterRequest&) override {}
   void ShowFlashHtml(int, int, const QString&, bool) override {}
   bool OpenWithDesktop(const QUrl&) override { return false; }
   void Beep() override {}
 };
-
-long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
-
-// Frames of noise-free stripes that differ per frame, one global table.
-void WriteAnimation(const QString& path, int width, int height, int frames) {
-  TGIFImage image;
-  image.Header().SetScreenWidth(std::uint16_t(width));
-  image.Header().SetScreenHeight(std::uint16_t(height));
-  for (int i = 0; i < 256; ++i)
-    image.GlobalMap().Append(RGB(std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)));
-  for (int f = 0; f < frames; ++f) {
-    auto frame = std::make_unique<TGIFSubImage>(&image);
-    frame->SetPlacement(0, 0, width, height);
-    frame->AllocateIndices();
-    for (int y = 0; y < height; ++y) {
-      std::uint8_t* row = frame->RowAt(y);
-      for (int x = 0; x < width; ++x)
-        row[x] = std::uint8_t((x / 16 + y / 16 + f) & 0xFF);
-    }
-    auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
-    control->SetDelay(10);
-    frame->Extensions().Add(std::move(control));
-    image.AddFrame(std::move(frame));
-  }
-  image.SaveToFile(QFile::encodeName(path).toStdString());
-}
 
 } // namespace
 
@@ -87,7 +54,7 @@ int main(int argc, char** argv) {
 
   QTemporaryDir dir;
   const QString path = dir.filePath("large.gif");
-  WriteAnimation(path, width, height, frames);
+  bench::StripedAnimation(width, height, frames, 16, 10)->SaveToFile(QFile::encodeName(path).toStdString());
 
   BenchUserInterface ui;
   ui.file = path;
@@ -100,12 +67,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double pixels = double(width) * height * frames;
-  const long opened = ResidentKilobytes();
+  const long opened = bench::ResidentKilobytes();
   std::printf("%d x %d x %d frames = %.1f M pixels\n", width, height, frames, pixels / 1e6);
   std::printf("%-28s %8ld KiB  (Open took %.2f s)\n", "after opening", opened, openSeconds);
 
   auto report = [&](const char* stage) {
-    const long now = ResidentKilobytes();
+    const long now = bench::ResidentKilobytes();
     std::printf("%-28s %8ld KiB  %.3f x\n", stage, now, double(now) / double(opened));
   };
 
