@@ -126,10 +126,7 @@ TEST_F(SaveAsFlashTest, OffsetFrameIsShownWhereThePreviewShowsIt) {
   ui.saveAnswers.push_back(PathOf("offset.swf"));
   editor.DispatchCommand(cmdSaveAsFlash);
   const test::SwfFile swf = Movie(PathOf("offset.swf"));
-  std::vector<test::SwfLosslessBitmap> bitmaps;
-  for (const auto& tag : swf.tags)
-    if (tag.code == 20)
-      bitmaps.push_back(test::ReadLosslessBitmap(tag.body));
+  const std::vector<test::SwfLosslessBitmap> bitmaps = test::LosslessBitmaps(swf);
   ASSERT_EQ(bitmaps.size(), 2u);
   EXPECT_EQ(bitmaps[1].width, 4);
   EXPECT_EQ(bitmaps[1].height, 3);

@@ -173,6 +173,15 @@ SwfPlacement ReadPlacement(const std::vector<std::uint8_t>& body) {
   return placement;
 }
 
+std::vector<SwfLosslessBitmap> LosslessBitmaps(const SwfFile& swf) {
+  constexpr int kDefineBitsLossless2 = 20;
+  std::vector<SwfLosslessBitmap> bitmaps;
+  for (const auto& tag : swf.tags)
+    if (tag.code == kDefineBitsLossless2)
+      bitmaps.push_back(ReadLosslessBitmap(tag.body));
+  return bitmaps;
+}
+
 SwfLosslessBitmap ReadLosslessBitmap(const std::vector<std::uint8_t>& body) {
   SwfLosslessBitmap bitmap;
   bitmap.id = Word(body, 0);

@@ -59,6 +59,8 @@ struct SwfLosslessBitmap {
   std::uint32_t ColorAt(int x, int y) const;
 };
 SwfLosslessBitmap ReadLosslessBitmap(const std::vector<std::uint8_t>& body);
+// Every DefineBitsLossless2 picture of the movie, in the order written.
+std::vector<SwfLosslessBitmap> LosslessBitmaps(const SwfFile& swf);
 
 std::vector<std::uint8_t> ZlibInflate(const std::uint8_t* data, std::size_t size, std::size_t expected = 0);
 

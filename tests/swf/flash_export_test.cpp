@@ -106,10 +106,7 @@ TEST_F(FlashExport, ThreeFramesOfDelay10) {
   }
   // Each picture is the frame's colour.
   int picture = 0;
-  for (const auto& tag : swf.tags) {
-    if (tag.code != 20)
-      continue;
-    const auto bitmap = test::ReadLosslessBitmap(tag.body);
+  for (const auto& bitmap : test::LosslessBitmaps(swf)) {
     EXPECT_EQ(bitmap.format, 3);
     EXPECT_EQ(bitmap.tableSize, 1);
     EXPECT_EQ(bitmap.width, 100);
@@ -132,10 +129,7 @@ TEST_F(FlashExport, EachPictureIsTheFrameAsThePreviewShowsIt) {
   AddControl(test::AddFrame(image, 0, 0, 4, 3, std::vector<std::uint8_t>(12, 0)), 10, dcKeep);
   AddControl(test::AddFrame(image, 2, 1, 1, 1, {1}), 10, dcKeep);
   const test::SwfFile swf = Export(image);
-  std::vector<test::SwfLosslessBitmap> bitmaps;
-  for (const auto& tag : swf.tags)
-    if (tag.code == 20)
-      bitmaps.push_back(test::ReadLosslessBitmap(tag.body));
+  const std::vector<test::SwfLosslessBitmap> bitmaps = test::LosslessBitmaps(swf);
   ASSERT_EQ(bitmaps.size(), 2u);
   EXPECT_EQ(bitmaps[1].width, 4);
   EXPECT_EQ(bitmaps[1].height, 3);
@@ -163,10 +157,7 @@ TEST_F(FlashExport, PicturesOfMoreThan256ColoursKeepEveryColour) {
   auto& second = test::AddFrame(image, 0, 16, 16, 1, std::vector<std::uint8_t>(16, 1), 2);
   AddControl(second, 10, dcKeep);
   const test::SwfFile swf = Export(image);
-  std::vector<test::SwfLosslessBitmap> bitmaps;
-  for (const auto& tag : swf.tags)
-    if (tag.code == 20)
-      bitmaps.push_back(test::ReadLosslessBitmap(tag.body));
+  const std::vector<test::SwfLosslessBitmap> bitmaps = test::LosslessBitmaps(swf);
   ASSERT_EQ(bitmaps.size(), 2u);
   // 256 colours and the white of the row not yet drawn: 257.
   EXPECT_EQ(bitmaps[0].format, 5);
