@@ -18,6 +18,7 @@
 #include "edit_history.h"
 #include "gif/gif_types.h"
 #include "preview_playback.h"
+#include "saved_size_estimate.h"
 
 namespace avuz {
 
@@ -252,6 +253,10 @@ private:
   void RenderStill(int row);
   // Gives the first row without a thumbnail one, and goes on later.
   void MakeNextThumbnail();
+  // The size if saved now is measured after edits; a saved or untouched
+  // document has its size on disk.
+  void UpdateSavedSizeEstimate();
+  void MeasureSavedSize();
   void SetDelayControl(double seconds);
   void SetDisposalControl(int index);
   void SetTransparencyControl(bool checked);
@@ -298,6 +303,9 @@ private:
   int progressPercent_ = 0;
   QTimer timerDelayedFileOpen_;
   QTimer thumbnailTimer_;
+  // Edits in quick succession are measured once, after the last.
+  QTimer savedSizeTimer_;
+  TSavedSizeEstimate savedSize_;
 };
 
 } // namespace avuz
