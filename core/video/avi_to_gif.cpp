@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/gif_exception.h"
 #include "gif/animation_edits.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
@@ -51,6 +52,9 @@ void ConvertAviToGif(TGIFImage& image, const std::string& path, TAviProgress& pr
   image.PaletteMethod = pmNetscape216;
   image.DitherStyle = dsFloydSteinberg;
 
+  if (info.Length > kMaxAviImportPixels / (std::int64_t(info.Width) * info.Height))
+    throw GIFException("AVI video too large to import (" + std::to_string(info.Length) + " frames of " +
+                       std::to_string(info.Width) + " x " + std::to_string(info.Height) + " pixels)");
   const std::int64_t last = info.Length - 1;
   progress.SetMaximum(int(std::clamp<std::int64_t>(last, 0, INT32_MAX)));
   progress.Report("Decompressing AVI frames (Total " + std::to_string(last) + ")...");

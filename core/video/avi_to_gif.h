@@ -25,6 +25,11 @@ public:
 // Files of this many bytes or more are refused by the editor's import.
 inline constexpr std::int64_t kAviImportSizeLimit = 500000;
 
+// The frames of one conversion hold at most this many pixels in all, so that
+// a small file repeating a large picture (or claiming to) cannot take all
+// memory: 250 frames of 640 x 480 take a twelfth of it.
+inline constexpr std::int64_t kMaxAviImportPixels = 1'000'000'000;
+
 // Hundredths of a second per frame for a stream of rate / scale frames per
 // second, rounded half away from zero and kept within 16 bits; a rate of 0
 // gives scale / 100.
@@ -35,7 +40,8 @@ int AviFrameDelay(std::uint32_t scale, std::uint32_t rate);
 // reduced to the web palette with Floyd-Steinberg diffusion, the delay of
 // the stream's rate on every frame, looping forever, colour tables merged,
 // an empty comment on the first frame. Throws GIFException with the failing
-// step's message. Returns early, keeping the frames read so far, once
+// step's message, and before reading frames when they would exceed
+// kMaxAviImportPixels. Returns early, keeping the frames read so far, once
 // progress says it was cancelled.
 void ConvertAviToGif(TGIFImage& image, const std::string& path, TAviProgress& progress);
 

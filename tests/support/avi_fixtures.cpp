@@ -141,7 +141,7 @@ void WriteTestAvi(const std::string& path, const AviRecipe& recipe) {
     Check(av_frame_get_buffer(frame, 0) >= 0, "frame buffer");
     for (int i = 0; i < recipe.frames; ++i) {
       Check(av_frame_make_writable(frame) >= 0, "writable frame");
-      FillFrame(frame, AviSourcePicture(recipe, i));
+      FillFrame(frame, recipe.picture ? recipe.picture(i) : AviSourcePicture(recipe, i));
       frame->pts = recipe.positions.empty() ? i : recipe.positions[std::size_t(i)];
       frame->quality = codec->global_quality;
       EncodeAndWrite(output, stream, codec, frame);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct AviRecipe {
   bool video = true;
   // An audio stream ahead of the video one.
   bool audio = false;
+  // Paints frame i instead of AviSourcePicture (24 bits).
+  std::function<Bitmap(int index)> picture;
 };
 
 // The picture of frame `index`: four flat quadrants of web-safe colours that

@@ -148,6 +148,20 @@ TEST_F(AviToGifTest, OtherExtensionsAreReadAsAvi) {
   EXPECT_GIF_ERROR(ConvertAviToGif(other, Path("other.mpg"), progress), "Failed to open AVI file");
 }
 
+// A header claiming more frames than memory should hold is refused before
+// any frame is read.
+TEST_F(AviToGifTest, RefusesVideosBeyondThePixelBudget) {
+  const std::string path = Write(AviRecipe{});
+  std::vector<std::uint8_t> file = test::ReadFileBytes(path);
+  test::Put32(file, test::ChunkDataOffset(file, "strh") + 32, 2'000'000);
+  test::WriteFileBytes(path, file);
+  TGIFImage image;
+  RecordingProgress progress;
+  EXPECT_GIF_ERROR(ConvertAviToGif(image, path, progress),
+                   "AVI video too large to import (2000000 frames of 32 x 24 pixels)");
+  EXPECT_EQ(progress.steps, 0);
+}
+
 // Cancel seen from each text on: the conversion stops at its next check,
 // adds no frame beyond the one in hand and leaves the palette alone.
 TEST_F(AviToGifTest, CancelStopsAtEveryStep) {
