@@ -72,8 +72,9 @@ TEST_F(AviCli, FailuresWriteNothing) {
   for (const Case& c : cases) {
     const test::ProgramRun run = RunCli(c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
-    if (!c.error.empty())
+    if (!c.error.empty()) {
       EXPECT_EQ(run.err, c.error) << c.arguments;
+    }
     EXPECT_FALSE(fs::exists(Path("out.gif"))) << c.arguments;
   }
   const test::ProgramRun help = RunCli("avi --help");
