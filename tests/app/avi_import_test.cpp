@@ -136,6 +136,7 @@ TEST_F(AviImportTest, FailuresLeaveTheDocument) {
 }
 
 TEST_F(AviImportTest, CancelledDialogDoesNothing) {
+  EXPECT_TRUE(editor.CommandEnabled(cmdImportAvi));
   OpenAnimation(Recipe().Frames(3));
   ui.openAnswers.push_back("");
   editor.DispatchCommand(cmdImportAvi);
