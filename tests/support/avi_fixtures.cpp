@@ -11,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -85,6 +86,8 @@ Bitmap AviSourcePicture(const AviRecipe& recipe, int index) {
 }
 
 void WriteTestAvi(const std::string& path, const AviRecipe& recipe) {
+  // The encoders' notes on stderr would only bury the test output.
+  av_log_set_level(AV_LOG_QUIET);
   AVFormatContext* output = nullptr;
   Check(avformat_alloc_output_context2(&output, nullptr, "avi", path.c_str()) >= 0, "output");
   if (recipe.audio) {
