@@ -23,6 +23,7 @@ public:
   void Beep() override;
   void ShowHtmlCode(const QString& fileName, int width, int height) override;
   void ShowExporter(const ExporterRequest& request) override;
+  std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) override;
 
 private:
   QPointer<QWidget> owner_;
