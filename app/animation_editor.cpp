@@ -503,7 +503,7 @@ TAnimationEditor::EditorState TAnimationEditor::CaptureState(const EditorState* 
   for (const TFrameRow& row : rows_)
     rows.push_back({row.source, row.ownTransparency, row.selected});
   EditorState state{DocumentSnapshot::Take(*document_, previous ? previous->document.get() : nullptr), nullptr,
-                    documentTransparent_};
+                    documentTransparent_, fileName_, hasContent_};
   if (previous && *previous->rows == rows)
     state.rows = previous->rows;
   else
@@ -524,7 +524,8 @@ void TAnimationEditor::Edit(const QString& label, const std::function<void()>& c
   }
   EditorState after = CaptureState(&before);
   if (!after.document->SameAs(*before.document) || !SameFrames(*after.rows, *before.rows) ||
-      after.documentTransparent != before.documentTransparent) {
+      after.documentTransparent != before.documentTransparent || after.fileName != before.fileName ||
+      after.hasContent != before.hasContent) {
     const EditorState* last = history_.Latest();
     const bool merge = last && SameSelection(*last->rows, rows_);
     // The panel already shows an edit made with it, and a box being typed
@@ -552,6 +553,11 @@ void TAnimationEditor::RestoreState(const EditorState& state) {
     rows_[i].selected = row.selected;
   }
   documentTransparent_ = state.documentTransparent;
+  hasContent_ = state.hasContent;
+  if (fileName_ != state.fileName) {
+    fileName_ = state.fileName;
+    UpdateTitle();
+  }
   modified_ = !history_.IsClean();
   DocumentReplaced(true);
   if (wasPlaying)

@@ -224,6 +224,9 @@ private:
     std::shared_ptr<const DocumentSnapshot> document;
     std::shared_ptr<const std::vector<RowState>> rows;
     bool documentTransparent = false;
+    // An edit that replaces the whole animation (an import) changes these.
+    QString fileName;
+    bool hasContent = false;
   };
 
   // Runs a handler; what it throws is shown in the application's error box.

@@ -124,9 +124,8 @@ void TAnimationEditor::InstallImportedAnimation(TGIFImage& converted) {
     if (!rows_.empty())
       SelectRow(0, true);
     documentTransparent_ = document_->HasTransparency();
+    hasContent_ = true;
   });
-  hasContent_ = true;
-  modified_ = true;
   UpdateTitle();
 }
 

@@ -80,8 +80,21 @@ TEST_F(AviImportTest, VideoBecomesAnUntitledModifiedAnimation) {
 
   EXPECT_EQ(editor.CommandCaption(cmdUndo), "&Undo Import AVI");
   editor.DispatchCommand(cmdUndo);
-  EXPECT_EQ(editor.Document().Frames().Count(), 3);
-  EXPECT_EQ(editor.Rows().size(), 3u);
+  ExpectWalkGifOpen();
+  EXPECT_TRUE(editor.Title().endsWith("walk.gif"));
+  EXPECT_FALSE(editor.Modified());
+  editor.DispatchCommand(cmdRedo);
+  EXPECT_EQ(editor.Document().Frames().Count(), 5);
+  EXPECT_TRUE(editor.FileName().isEmpty());
+}
+
+TEST_F(AviImportTest, UndoingAnImportIntoANewDocumentLeavesItEmpty) {
+  Import(WriteClip());
+  ASSERT_TRUE(editor.HasContent());
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_FALSE(editor.HasContent());
+  EXPECT_EQ(editor.Document().Frames().Count(), 0);
+  EXPECT_FALSE(editor.CommandEnabled(cmdSave));
 }
 
 TEST_F(AviImportTest, CancelAtAnyStepLeavesTheDocument) {
