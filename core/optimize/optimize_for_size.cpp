@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
+#include "optimize/changed_area.h"
 #include "optimize/color_map_optimizer.h"
+#include "optimize/table_tightening.h"
 #include "common/gif_exception.h"
 #include "common/stream.h"
 #include "gif/gif_image.h"
@@ -20,6 +22,7 @@ std::size_t EncodedSize(TGIFImage& image) {
 struct Candidate {
   TOptimizeOptions options = 0;
   bool merged = false;
+  bool recoded = false;
   std::size_t size = 0;
 };
 
@@ -27,24 +30,29 @@ struct Candidate {
 
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
   TSizeOptimizeResult result;
-  Candidate best{0, false, EncodedSize(image)};
+  Candidate best{0, false, false, EncodedSize(image)};
+  auto consider = [&](TGIFImage& trial, TOptimizeOptions options, bool merged) {
+    if (const std::size_t size = EncodedSize(trial); size < best.size)
+      best = {options, merged, false, size};
+    TightenColorTables(trial);
+    RecodeChangedAreas(trial);
+    if (const std::size_t size = EncodedSize(trial); size < best.size)
+      best = {options, merged, true, size};
+  };
   const TOptimizeOptions candidates[] = {AllOptimizeOptions, TOptimizeOptions(AllOptimizeOptions & ~osMergePixels), 0};
   for (const TOptimizeOptions options : candidates) {
     TGIFImage trial;
     trial.Assign(&image);
     try {
       OptimizeAnimation(trial, options);
-      const std::size_t optimized = EncodedSize(trial);
-      if (optimized < best.size)
-        best = {options, false, optimized};
-      const int notFitting = RunColorMapOptimizer(trial);
+      TGIFImage merged;
+      merged.Assign(&trial);
+      consider(trial, options, false);
+      const int notFitting = RunColorMapOptimizer(merged);
       if (options == AllOptimizeOptions)
         result.ColorsNotFitting = notFitting;
-      if (notFitting == 0) {
-        const std::size_t merged = EncodedSize(trial);
-        if (merged < best.size)
-          best = {options, true, merged};
-      }
+      if (notFitting == 0)
+        consider(merged, options, true);
     } catch (const GIFException&) {
       // Pixels beyond their colour table can become unwritable when other
       // tables shrink: such a candidate is no candidate.
@@ -56,8 +64,13 @@ TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
     OptimizeAnimation(image, best.options);
   if (best.merged)
     RunColorMapOptimizer(image);
+  if (best.recoded) {
+    TightenColorTables(image);
+    RecodeChangedAreas(image);
+  }
   result.Options = best.options;
   result.Merged = best.merged;
+  result.Recoded = best.recoded;
   return result;
 }
 

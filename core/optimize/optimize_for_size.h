@@ -12,6 +12,10 @@ struct TSizeOptimizeResult {
   TOptimizeOptions Options = 0;
   // All colour tables became one global table.
   bool Merged = false;
+  // Tables were cut to their shown colours and frames to where they change
+  // the screen, their pixels chosen for the encoder (TightenColorTables,
+  // RecodeChangedAreas).
+  bool Recoded = false;
   // Colours the merge into one table would have changed; then it was not done.
   int ColorsNotFitting = 0;
 };
@@ -19,7 +23,8 @@ struct TSizeOptimizeResult {
 // The smallest written file among: the animation as it is, every
 // OptimizeAnimation option, and every option but the pixel merge (which
 // grows dithered and noisy frames); each candidate also tried with the
-// merge into one global table when that keeps every colour.
+// merge into one global table when that keeps every colour, and each of
+// those with and without RecodeChangedAreas.
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image);
 
 } // namespace avuz

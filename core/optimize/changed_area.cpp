@@ -1,0 +1,261 @@
+#include "optimize/changed_area.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "gif/frame_playback.h"
+#include "gif/gif_graphic_control.h"
+#include "gif/gif_image.h"
+#include "optimize/loop_passes.h"
+#include "optimize/lzw_pixel_choice.h"
+#include "optimize/opaque_crop.h"
+
+namespace avuz {
+
+namespace {
+
+constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+// What a graphic control block costs a frame that has none.
+constexpr std::size_t kControlBlockBytes = 8;
+
+std::uint32_t ColorKey(const TGIFColorMap& map, int index) {
+  const std::uint8_t* rgb = map.Data() + index * 3;
+  return std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
+}
+
+// The screen as every loop pass shows it before the frame at hand:
+// a colour per pixel, or kUnknown.
+class KnownScreen {
+public:
+  KnownScreen(int width, int height) : width_(width), height_(height), colors_(std::size_t(width) * height, kUnknown) {}
+
+  void Forget() { std::fill(colors_.begin(), colors_.end(), kUnknown); }
+
+  std::uint32_t At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ ? colors_[std::size_t(y) * width_ + x] : kUnknown;
+  }
+
+  // What the frame leaves behind after its disposal.
+  void Play(const TGIFSubImage& frame, const TGIFColorMap& map, int colorLimit) {
+    const TDisposalCode disposal = PlayedDisposal(frame);
+    if (disposal == dcPrevious)
+      return; // the picture from before the frame comes back
+    const int transparent = TransparentIndexOf(frame);
+    for (int y = 0; y < frame.Height(); ++y) {
+      const int sy = frame.Top() + y;
+      if (sy < 0 || sy >= height_)
+        continue;
+      const std::uint8_t* row = frame.RowAt(y);
+      for (int x = 0; x < frame.Width(); ++x) {
+        const int sx = frame.Left() + x;
+        if (sx < 0 || sx >= width_)
+          continue;
+        std::uint32_t& color = colors_[std::size_t(sy) * width_ + sx];
+        if (disposal == dcBackground)
+          color = kUnknown;
+        else if (row[x] != transparent)
+          color = row[x] < colorLimit && row[x] < map.Count() ? ColorKey(map, row[x]) : kUnknown;
+      }
+    }
+  }
+
+private:
+  const int width_, height_;
+  std::vector<std::uint32_t> colors_;
+};
+
+// Rows in the order the encoder writes them.
+std::vector<int> EncodedRowOrder(int height, bool interlaced) {
+  std::vector<int> rows;
+  if (!interlaced) {
+    for (int y = 0; y < height; ++y)
+      rows.push_back(y);
+    return rows;
+  }
+  static constexpr int kStart[4] = {0, 4, 2, 1};
+  static constexpr int kStep[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = kStart[pass]; y < height; y += kStep[pass])
+      rows.push_back(y);
+  return rows;
+}
+
+// One frame's pixels against the known screen.
+struct FramePlan {
+  Rect area;                            // the changed rectangle, frame coordinates
+  std::vector<PixelOptions> options;    // per pixel of area, in encoding order
+  std::vector<bool> unchanged;          // shows what the screen shows already
+  std::bitset<256> required;            // indices of changed pixels
+};
+
+class FrameRecoder {
+public:
+  FrameRecoder(TGIFImage& image, TGIFSubImage& frame)
+      : image_(image), frame_(frame), local_(frame.LocalMap().Count() > 0),
+        map_(frame.EffectiveMap()),
+        codeSize_(local_ ? frame.LocalMap().Depth() : image.TableDepth()),
+        colorLimit_(local_ ? map_.Count() : 1 << codeSize_), transparent_(TransparentIndexOf(frame)) {}
+
+  int ColorLimit() const { return colorLimit_; }
+  const TGIFColorMap& Map() const { return map_; }
+
+  // False when the frame holds indices that cannot be written.
+  bool Plan(const KnownScreen& screen) {
+    if (transparent_ >= colorLimit_)
+      return false;
+    std::vector<int> firstIndexOf;
+    const int width = frame_.Width(), height = frame_.Height();
+    std::vector<std::uint32_t> look(std::size_t(width) * height);
+    std::vector<bool> unchanged(look.size());
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* row = std::as_const(frame_).RowAt(y);
+      for (int x = 0; x < width; ++x) {
+        const int index = row[x];
+        if (index >= colorLimit_)
+          return false;
+        const std::uint32_t shown = screen.At(frame_.Left() + x, frame_.Top() + y);
+        const bool same = index == transparent_ ||
+                          (shown != kUnknown && index < map_.Count() && ColorKey(map_, index) == shown);
+        const std::size_t at = std::size_t(y) * width + x;
+        look[at] = shown;
+        unchanged[at] = same;
+        if (!same) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    }
+    // Nothing changes: one pixel keeps the frame's time.
+    plan_.area = right < 0 ? Rect{0, 0, 1, 1} : Rect{left, top, right + 1, bottom + 1};
+    if (!CanMove())
+      plan_.area = Rect{0, 0, width, height};
+
+    // The first index of every colour of the table, for pixels that may
+    // show the screen's colour with another entry.
+    std::vector<std::pair<std::uint32_t, int>> byColor;
+    for (int i = map_.Count() - 1; i >= 0; --i)
+      if (i < colorLimit_ && i != transparent_)
+        byColor.emplace_back(ColorKey(map_, i), i);
+    std::sort(byColor.begin(), byColor.end());
+    auto indexOf = [&](std::uint32_t color) -> int {
+      auto it = std::lower_bound(byColor.begin(), byColor.end(), std::make_pair(color, -1));
+      return it != byColor.end() && it->first == color ? it->second : -1;
+    };
+
+    const Rect& area = plan_.area;
+    for (const int ry : EncodedRowOrder(area.Height(), frame_.Interlaced())) {
+      const int y = area.top + ry;
+      const std::uint8_t* row = std::as_const(frame_).RowAt(y);
+      for (int x = area.left; x < area.right; ++x) {
+        const std::size_t at = std::size_t(y) * width + x;
+        PixelOptions pixel;
+        pixel.index[0] = row[x];
+        if (unchanged[at]) {
+          if (look[at] != kUnknown)
+            if (const int same = indexOf(look[at]); same >= 0)
+              pixel.Add(same);
+          if (transparent_ >= 0)
+            pixel.Add(transparent_);
+        } else {
+          plan_.required.set(row[x]);
+        }
+        plan_.options.push_back(pixel);
+        plan_.unchanged.push_back(unchanged[at]);
+      }
+    }
+    return true;
+  }
+
+  // Chooses the pixels, with a new transparent index where that is smaller.
+  void Apply() {
+    std::vector<std::uint8_t> pixels;
+    std::size_t size = ChoosePixelsForLzw(plan_.options, codeSize_, pixels);
+    std::optional<int> newTransparent;
+    if (transparent_ < 0) {
+      if (const std::optional<int> slot = FreeSlot()) {
+        std::vector<PixelOptions> options = plan_.options;
+        for (std::size_t i = 0; i < options.size(); ++i)
+          if (plan_.unchanged[i])
+            options[i].Add(*slot);
+        std::vector<std::uint8_t> withTransparency;
+        const std::size_t cost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
+        const std::size_t transparentSize = ChoosePixelsForLzw(options, codeSize_, withTransparency) + cost;
+        if (transparentSize < size) {
+          size = transparentSize;
+          pixels = std::move(withTransparency);
+          newTransparent = slot;
+        }
+      }
+    }
+    CropFrame(frame_, plan_.area);
+    std::size_t i = 0;
+    for (const int y : EncodedRowOrder(frame_.Height(), frame_.Interlaced())) {
+      std::copy_n(pixels.begin() + std::ptrdiff_t(i), frame_.Width(), frame_.RowAt(y));
+      i += std::size_t(frame_.Width());
+    }
+    if (newTransparent) {
+      if (!frame_.ControlBlock())
+        frame_.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(frame_));
+      SetPlayedTransparency(frame_, true, *newTransparent);
+    }
+    frame_.DropBitmap();
+  }
+
+private:
+  // A frame restored to the background clears its whole rectangle, and one
+  // restored to the picture before it may cover more than it changes.
+  bool CanMove() const {
+    const TDisposalCode disposal = PlayedDisposal(frame_);
+    return KeepsPicture(disposal) && InsideScreen(image_, frame_);
+  }
+
+  // An index no changed pixel shows; beyond the global table first, where
+  // the padding of the written table gives one for free.
+  std::optional<int> FreeSlot() const {
+    if (map_.Count() < colorLimit_)
+      return map_.Count();
+    for (int i = 0; i < colorLimit_; ++i)
+      if (!plan_.required.test(std::size_t(i)))
+        return i;
+    return std::nullopt;
+  }
+
+  TGIFImage& image_;
+  TGIFSubImage& frame_;
+  const bool local_;
+  const TGIFColorMap& map_;
+  const int codeSize_;
+  const int colorLimit_;
+  const int transparent_;
+  FramePlan plan_;
+};
+
+} // namespace
+
+void RecodeChangedAreas(TGIFImage& image) {
+  KnownScreen screen(image.Width(), image.Height());
+  const int restart = RestartFrame(image);
+  TGIFImageList& frames = image.Frames();
+  for (int k = 0; k < frames.Count(); ++k) {
+    TGIFSubImage& frame = frames[k];
+    // The pass ends at an empty frame: what follows is never shown.
+    if (frame.IsEmpty())
+      break;
+    if (k == restart)
+      screen.Forget();
+    FrameRecoder recoder(image, frame);
+    if (recoder.Plan(screen))
+      recoder.Apply();
+    screen.Play(frame, recoder.Map(), recoder.ColorLimit());
+  }
+}
+
+} // namespace avuz
