@@ -20,6 +20,8 @@ namespace avuz {
 namespace {
 
 constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+// Restored to the background: nothing painted shows there.
+constexpr std::uint32_t kCleared = 0xFFFFFFFE;
 // What a graphic control block costs a frame that has none.
 constexpr std::size_t kControlBlockBytes = 8;
 
@@ -28,12 +30,32 @@ std::uint32_t ColorKey(const TGIFColorMap& map, int index) {
   return std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
 }
 
+// The table a frame's pixels are written against, as the writer picks it.
+struct FrameTable {
+  FrameTable(const TGIFImage& image, const TGIFSubImage& frame)
+      : map(frame.EffectiveMap()),
+        codeSize(frame.LocalMap().Count() > 0 ? frame.LocalMap().Depth() : image.TableDepth()),
+        colorLimit(frame.LocalMap().Count() > 0 ? map.Count() : 1 << codeSize) {}
+
+  const TGIFColorMap& map;
+  const int codeSize;
+  const int colorLimit; // indices at or above cannot be written
+};
+
 // The screen as every loop pass shows it before the frame at hand:
-// a colour per pixel, or kUnknown.
+// a colour per pixel, kCleared, or kUnknown. Before the first frame
+// nothing is painted.
 class KnownScreen {
 public:
-  KnownScreen(int width, int height) : width_(width), height_(height), colors_(std::size_t(width) * height, kUnknown) {}
+  KnownScreen(int width, int height) : width_(width), height_(height), colors_(std::size_t(width) * height, kCleared) {}
 
+  // Forgets what differs from other: at the restart frame, the first pass
+  // comes from here, later passes from the end of the animation.
+  void KeepWhereEqual(const KnownScreen& other) {
+    for (std::size_t i = 0; i < colors_.size(); ++i)
+      if (colors_[i] != other.colors_[i])
+        colors_[i] = kUnknown;
+  }
   void Forget() { std::fill(colors_.begin(), colors_.end(), kUnknown); }
 
   std::uint32_t At(int x, int y) const {
@@ -41,7 +63,9 @@ public:
   }
 
   // What the frame leaves behind after its disposal.
-  void Play(const TGIFSubImage& frame, const TGIFColorMap& map, int colorLimit) {
+  void Play(const TGIFSubImage& frame, const FrameTable& table) {
+    const TGIFColorMap& map = table.map;
+    const int colorLimit = table.colorLimit;
     const TDisposalCode disposal = PlayedDisposal(frame);
     if (disposal == dcPrevious)
       return; // the picture from before the frame comes back
@@ -57,11 +81,37 @@ public:
           continue;
         std::uint32_t& color = colors_[std::size_t(sy) * width_ + sx];
         if (disposal == dcBackground)
-          color = kUnknown;
+          color = kCleared;
         else if (row[x] != transparent)
           color = row[x] < colorLimit && row[x] < map.Count() ? ColorKey(map, row[x]) : kUnknown;
       }
     }
+  }
+
+  // Whether the frame may keep its picture instead of being restored to the
+  // background: where it leaves something that the clearing would remove,
+  // the next frame paints over it anyway.
+  bool ClearingIsRepainted(const TGIFSubImage& frame, const TGIFSubImage& next) const {
+    if (next.IsEmpty() || PlayedDisposal(next) == dcPrevious)
+      return false;
+    const int transparent = TransparentIndexOf(frame), nextTransparent = TransparentIndexOf(next);
+    for (int y = 0; y < frame.Height(); ++y) {
+      const int sy = frame.Top() + y;
+      if (sy < 0 || sy >= height_)
+        continue;
+      const std::uint8_t* row = frame.RowAt(y);
+      for (int x = 0; x < frame.Width(); ++x) {
+        const int sx = frame.Left() + x;
+        if (sx < 0 || sx >= width_)
+          continue;
+        if (row[x] == transparent && colors_[std::size_t(sy) * width_ + sx] == kCleared)
+          continue;
+        const int nx = sx - next.Left(), ny = sy - next.Top();
+        if (nx < 0 || ny < 0 || nx >= next.Width() || ny >= next.Height() || next.RowAt(ny)[nx] == nextTransparent)
+          return false;
+      }
+    }
+    return true;
   }
 
 private:
@@ -96,22 +146,22 @@ struct FramePlan {
 class FrameRecoder {
 public:
   FrameRecoder(TGIFImage& image, TGIFSubImage& frame)
-      : image_(image), frame_(frame), local_(frame.LocalMap().Count() > 0),
-        map_(frame.EffectiveMap()),
-        codeSize_(local_ ? frame.LocalMap().Depth() : image.TableDepth()),
-        colorLimit_(local_ ? map_.Count() : 1 << codeSize_), transparent_(TransparentIndexOf(frame)) {}
+      : image_(image), frame_(frame), table_(image, frame), map_(table_.map), codeSize_(table_.codeSize),
+        colorLimit_(table_.colorLimit), transparent_(TransparentIndexOf(frame)) {}
 
-  int ColorLimit() const { return colorLimit_; }
-  const TGIFColorMap& Map() const { return map_; }
-
-  // False when the frame holds indices that cannot be written.
+  // False when the frame holds indices that cannot be written, or is
+  // restored to the picture before it: the painter draws such a frame
+  // straight onto the screen, where its transparent pixels do not show what
+  // is under them as elsewhere.
   bool Plan(const KnownScreen& screen) {
-    if (transparent_ >= colorLimit_)
+    if (transparent_ >= colorLimit_ || PlayedDisposal(frame_) == dcPrevious)
       return false;
     std::vector<int> firstIndexOf;
     const int width = frame_.Width(), height = frame_.Height();
     std::vector<std::uint32_t> look(std::size_t(width) * height);
     std::vector<bool> unchanged(look.size());
+    const TDisposalCode disposal = PlayedDisposal(frame_);
+    const bool clears = disposal == dcBackground;
     int left = width, top = height, right = -1, bottom = -1;
     for (int y = 0; y < height; ++y) {
       const std::uint8_t* row = std::as_const(frame_).RowAt(y);
@@ -120,12 +170,15 @@ public:
         if (index >= colorLimit_)
           return false;
         const std::uint32_t shown = screen.At(frame_.Left() + x, frame_.Top() + y);
-        const bool same = index == transparent_ ||
-                          (shown != kUnknown && index < map_.Count() && ColorKey(map_, index) == shown);
+        const bool same = index == transparent_ || (shown != kUnknown && shown != kCleared &&
+                                                   index < map_.Count() && ColorKey(map_, index) == shown);
         const std::size_t at = std::size_t(y) * width + x;
         look[at] = shown;
         unchanged[at] = same;
-        if (!same) {
+        // Clearing must still reach what the frame leaves, but a transparent
+        // pixel over a cleared one leaves nothing.
+        const bool keep = clears ? !(index == transparent_ && shown == kCleared) : !same;
+        if (keep) {
           left = std::min(left, x);
           right = std::max(right, x);
           top = std::min(top, y);
@@ -135,7 +188,7 @@ public:
     }
     // Nothing changes: one pixel keeps the frame's time.
     plan_.area = right < 0 ? Rect{0, 0, 1, 1} : Rect{left, top, right + 1, bottom + 1};
-    if (!CanMove())
+    if (!InsideScreen(image_, frame_))
       plan_.area = Rect{0, 0, width, height};
 
     // The first index of every colour of the table, for pixels that may
@@ -159,7 +212,7 @@ public:
         PixelOptions pixel;
         pixel.index[0] = row[x];
         if (unchanged[at]) {
-          if (look[at] != kUnknown)
+          if (look[at] != kUnknown && look[at] != kCleared)
             if (const int same = indexOf(look[at]); same >= 0)
               pixel.Add(same);
           if (transparent_ >= 0)
@@ -177,7 +230,7 @@ public:
   // Chooses the pixels, with a new transparent index where that is smaller.
   void Apply() {
     std::vector<std::uint8_t> pixels;
-    std::size_t size = ChoosePixelsForLzw(plan_.options, codeSize_, pixels);
+    std::size_t size = ChoosePixelsForLzw(plan_.options, codeSize_, pixels, transparent_);
     std::optional<int> newTransparent;
     if (transparent_ < 0) {
       if (const std::optional<int> slot = FreeSlot()) {
@@ -187,7 +240,7 @@ public:
             options[i].Add(*slot);
         std::vector<std::uint8_t> withTransparency;
         const std::size_t cost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
-        const std::size_t transparentSize = ChoosePixelsForLzw(options, codeSize_, withTransparency) + cost;
+        const std::size_t transparentSize = ChoosePixelsForLzw(options, codeSize_, withTransparency, *slot) + cost;
         if (transparentSize < size) {
           size = transparentSize;
           pixels = std::move(withTransparency);
@@ -210,13 +263,6 @@ public:
   }
 
 private:
-  // A frame restored to the background clears its whole rectangle, and one
-  // restored to the picture before it may cover more than it changes.
-  bool CanMove() const {
-    const TDisposalCode disposal = PlayedDisposal(frame_);
-    return KeepsPicture(disposal) && InsideScreen(image_, frame_);
-  }
-
   // An index no changed pixel shows; beyond the global table first, where
   // the padding of the written table gives one for free.
   std::optional<int> FreeSlot() const {
@@ -230,7 +276,7 @@ private:
 
   TGIFImage& image_;
   TGIFSubImage& frame_;
-  const bool local_;
+  const FrameTable table_;
   const TGIFColorMap& map_;
   const int codeSize_;
   const int colorLimit_;
@@ -241,20 +287,31 @@ private:
 } // namespace
 
 void RecodeChangedAreas(TGIFImage& image) {
-  KnownScreen screen(image.Width(), image.Height());
-  const int restart = RestartFrame(image);
   TGIFImageList& frames = image.Frames();
-  for (int k = 0; k < frames.Count(); ++k) {
+  const int restart = RestartFrame(image);
+  // The pass ends at an empty frame: what follows is never shown.
+  int end = 0;
+  while (end < frames.Count() && !frames[end].IsEmpty())
+    ++end;
+  // What the end of a pass leaves for the next one, whatever came before.
+  KnownScreen afterPass(image.Width(), image.Height());
+  afterPass.Forget();
+  for (int k = restart; k < end; ++k)
+    afterPass.Play(frames[k], FrameTable(image, frames[k]));
+
+  KnownScreen screen(image.Width(), image.Height());
+  for (int k = 0; k < end; ++k) {
     TGIFSubImage& frame = frames[k];
-    // The pass ends at an empty frame: what follows is never shown.
-    if (frame.IsEmpty())
-      break;
     if (k == restart)
-      screen.Forget();
+      screen.KeepWhereEqual(afterPass);
+    // Keeping the picture lets this frame and the next leave out what they
+    // repeat.
+    if (PlayedDisposal(frame) == dcBackground && k + 1 < end && screen.ClearingIsRepainted(frame, frames[k + 1]))
+      SetPlayedDisposal(frame, dcNone);
     FrameRecoder recoder(image, frame);
     if (recoder.Plan(screen))
       recoder.Apply();
-    screen.Play(frame, recoder.Map(), recoder.ColorLimit());
+    screen.Play(frame, FrameTable(image, frame));
   }
 }
 

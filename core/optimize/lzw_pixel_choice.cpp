@@ -68,7 +68,7 @@ int Reach(LzwStringTable& table, const std::vector<PixelOptions>& options, int c
 } // namespace
 
 std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int initialCodeSize,
-                               std::vector<std::uint8_t>& pixels) {
+                               std::vector<std::uint8_t>& pixels, int preferred) {
   if (initialCodeSize < 2)
     initialCodeSize = 2;
   const int clearCode = 1 << initialCodeSize;
@@ -79,15 +79,21 @@ std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int ini
   bits.OutputClear();
   int nextCode = clearCode + 2;
 
+  // Among options that reach equally far: the previous pixel's value, which
+  // makes runs, then the preferred one.
+  auto rank = [&](std::size_t i, int value, int reach) {
+    return reach * 4 + (i > 0 && pixels[i - 1] == value ? 2 : 0) + (value == preferred ? 1 : 0);
+  };
   // The option that starts the longest string (roots always exist).
   auto startString = [&](std::size_t i) {
     const PixelOptions& pixel = options[i];
-    int best = pixel.index[0], bestReach = -1;
+    int best = pixel.index[0], bestRank = -1;
     for (int o = 0; o < pixel.count && pixel.count > 1; ++o) {
-      const int reach = Reach(table, options, pixel.index[o], i + 1);
-      if (reach > bestReach) {
-        best = pixel.index[o];
-        bestReach = reach;
+      const int value = pixel.index[o];
+      const int r = rank(i, value, Reach(table, options, value, i + 1));
+      if (r > bestRank) {
+        best = value;
+        bestRank = r;
       }
     }
     pixels[i] = std::uint8_t(best);
@@ -103,16 +109,17 @@ std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int ini
         chosen = pixel.index[0];
         code = table.Child(prefix, chosen);
       } else {
-        int bestReach = -1;
+        int bestRank = -1;
         for (int o = 0; o < pixel.count; ++o) {
-          const int child = table.Child(prefix, pixel.index[o]);
+          const int value = pixel.index[o];
+          const int child = table.Child(prefix, value);
           if (!child)
             continue;
-          const int reach = Reach(table, options, child, i + 1);
-          if (reach > bestReach) {
-            bestReach = reach;
+          const int r = rank(i, value, Reach(table, options, child, i + 1));
+          if (r > bestRank) {
+            bestRank = r;
             code = child;
-            chosen = pixel.index[o];
+            chosen = value;
           }
         }
       }

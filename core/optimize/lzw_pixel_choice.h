@@ -25,8 +25,10 @@ struct PixelOptions {
 // encoder (same code size, same table resets) run long, and writes the
 // choice into pixels. The pixels are given in the order they are encoded
 // (interlaced rows already in pass order). Returns the bytes of the encoded
-// data as written, sub-block framing included.
+// data as written, sub-block framing included. Where options do equally
+// well, preferred (the transparent index; -1 for none) is taken: its runs
+// tend to grow.
 std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int initialCodeSize,
-                               std::vector<std::uint8_t>& pixels);
+                               std::vector<std::uint8_t>& pixels, int preferred = -1);
 
 } // namespace avuz

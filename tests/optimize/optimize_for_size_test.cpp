@@ -43,11 +43,13 @@ TEST(OptimizeForSize, NeverGrowsTheFileAndKeepsThePlayback) {
     const TSizeOptimizeResult result = OptimizeForSize(*image);
     const std::size_t after = EncodedSize(*image);
     EXPECT_LE(after, before);
-    if (result.Options == 0 && !result.Merged) {
+    if (result.Options == 0 && !result.Merged && !result.Recoded) {
       EXPECT_EQ(after, before);
     }
     auto reread = test::Load(test::Save(*image));
     EXPECT_TRUE(test::SamePlayback(played, test::PlayedTimeline(*reread), image->Frames().Count() > 1));
+    EXPECT_TRUE(test::SamePlayback(test::PlayedTimelineOfPasses(*animation.build(), 3),
+                                   test::PlayedTimelineOfPasses(*reread, 3), image->Frames().Count() > 1));
   }
 }
 
