@@ -188,13 +188,7 @@ Result Measure(const fs::path& dir, const std::string& name, const fs::path& scr
   std::vector<std::uint8_t> output;
   double start = CpuMilliseconds(RUSAGE_SELF);
   try {
-    TGIFImage image;
-    MemoryStream source(input);
-    image.LoadFromStream(source);
-    OptimizeForSize(image);
-    MemoryStream encoded;
-    image.SaveToStream(encoded);
-    output = encoded.Bytes();
+    output = OptimizeFileForSize(input).Bytes;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
   }

@@ -74,4 +74,20 @@ TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
   return result;
 }
 
+TOptimizedFile OptimizeFileForSize(const std::vector<std::uint8_t>& input) {
+  TGIFImage image;
+  MemoryStream source(input);
+  image.LoadFromStream(source);
+  TOptimizedFile file;
+  file.Result = OptimizeForSize(image);
+  MemoryStream encoded;
+  image.SaveToStream(encoded);
+  file.Bytes = encoded.Bytes();
+  if (file.Bytes.size() >= input.size()) {
+    file.Bytes = input;
+    file.InputKept = true;
+  }
+  return file;
+}
+
 } // namespace avuz

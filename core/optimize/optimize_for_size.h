@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "optimize/animation_optimizer.h"
 
 namespace avuz {
@@ -26,5 +29,17 @@ struct TSizeOptimizeResult {
 // merge into one global table when that keeps every colour, and each of
 // those with and without RecodeChangedAreas.
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image);
+
+struct TOptimizedFile {
+  std::vector<std::uint8_t> Bytes;
+  TSizeOptimizeResult Result;
+  // Our written file was not smaller than the one given: that one is kept,
+  // byte for byte (another writer may have packed it tighter).
+  bool InputKept = false;
+};
+
+// OptimizeForSize on a GIF file's bytes; never larger than the input.
+// Throws GIFException for a file that cannot be read or written.
+TOptimizedFile OptimizeFileForSize(const std::vector<std::uint8_t>& input);
 
 } // namespace avuz
