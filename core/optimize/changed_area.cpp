@@ -119,22 +119,6 @@ private:
   std::vector<std::uint32_t> colors_;
 };
 
-// Rows in the order the encoder writes them.
-std::vector<int> EncodedRowOrder(int height, bool interlaced) {
-  std::vector<int> rows;
-  if (!interlaced) {
-    for (int y = 0; y < height; ++y)
-      rows.push_back(y);
-    return rows;
-  }
-  static constexpr int kStart[4] = {0, 4, 2, 1};
-  static constexpr int kStep[4] = {8, 8, 4, 2};
-  for (int pass = 0; pass < 4; ++pass)
-    for (int y = kStart[pass]; y < height; y += kStep[pass])
-      rows.push_back(y);
-  return rows;
-}
-
 // One frame's pixels against the known screen.
 struct FramePlan {
   Rect area;                            // the changed rectangle, frame coordinates

@@ -67,6 +67,21 @@ int Reach(LzwStringTable& table, const std::vector<PixelOptions>& options, int c
 
 } // namespace
 
+std::vector<int> EncodedRowOrder(int height, bool interlaced) {
+  std::vector<int> rows;
+  if (!interlaced) {
+    for (int y = 0; y < height; ++y)
+      rows.push_back(y);
+    return rows;
+  }
+  static constexpr int kStart[4] = {0, 4, 2, 1};
+  static constexpr int kStep[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = kStart[pass]; y < height; y += kStep[pass])
+      rows.push_back(y);
+  return rows;
+}
+
 std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int initialCodeSize,
                                std::vector<std::uint8_t>& pixels, int preferred) {
   if (initialCodeSize < 2)

@@ -28,6 +28,9 @@ struct PixelOptions {
 // data as written, sub-block framing included. Where options do equally
 // well, preferred (the transparent index; -1 for none) is taken: its runs
 // tend to grow.
+// Rows in the order the encoder writes them.
+std::vector<int> EncodedRowOrder(int height, bool interlaced);
+
 std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int initialCodeSize,
                                std::vector<std::uint8_t>& pixels, int preferred = -1);
 

@@ -4,6 +4,7 @@
 
 #include "optimize/changed_area.h"
 #include "optimize/color_map_optimizer.h"
+#include "optimize/small_tables.h"
 #include "optimize/table_tightening.h"
 #include "common/gif_exception.h"
 #include "common/stream.h"
@@ -36,6 +37,7 @@ TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
       best = {options, merged, false, size};
     TightenColorTables(trial);
     RecodeChangedAreas(trial);
+    GiveFramesSmallTables(trial);
     if (const std::size_t size = EncodedSize(trial); size < best.size)
       best = {options, merged, true, size};
   };
@@ -67,6 +69,7 @@ TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
   if (best.recoded) {
     TightenColorTables(image);
     RecodeChangedAreas(image);
+    GiveFramesSmallTables(image);
   }
   result.Options = best.options;
   result.Merged = best.merged;

@@ -16,8 +16,9 @@ struct TSizeOptimizeResult {
   // All colour tables became one global table.
   bool Merged = false;
   // Tables were cut to their shown colours and frames to where they change
-  // the screen, their pixels chosen for the encoder (TightenColorTables,
-  // RecodeChangedAreas).
+  // the screen, their pixels chosen for the encoder, small frames given
+  // tables of their own (TightenColorTables, RecodeChangedAreas,
+  // GiveFramesSmallTables).
   bool Recoded = false;
   // Colours the merge into one table would have changed; then it was not done.
   int ColorsNotFitting = 0;

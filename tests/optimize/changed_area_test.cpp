@@ -9,6 +9,7 @@
 #include "gif/gif_graphic_control.h"
 #include "gif/lzw_encoder.h"
 #include "optimize/changed_area.h"
+#include "optimize/small_tables.h"
 #include "optimize/lzw_pixel_choice.h"
 #include "optimize/table_tightening.h"
 #include "support/gif_fixtures.h"
@@ -101,6 +102,7 @@ void ExpectRecodedPlaysAsBefore(TGIFImage& image) {
   const auto before = test::PlayedTimelineOfPasses(image, 3);
   TightenColorTables(image);
   RecodeChangedAreas(image);
+  GiveFramesSmallTables(image);
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(image, 3), true));
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(image)), 3), true));
 }
@@ -175,6 +177,33 @@ TEST(TightenColorTables, CutsATableToItsShownColours) {
   EXPECT_EQ(image->GlobalMap().Count(), 7);
   EXPECT_EQ(TransparentIndexOf(image->Frames()[0]), 7);
   EXPECT_EQ(Pixels(image->Frames()[0]), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7, 7}));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 1), true));
+}
+
+// A large frame that shows three colours of a 256-colour table is written
+// with two-bit codes in a table of its own; a small one stays on the global
+// table, which the other frame still needs.
+TEST(GiveFramesSmallTables, TakesATableOfItsOwnWhereThatIsSmaller) {
+  auto image = std::make_unique<TGIFImage>();
+  image->Header().SetScreenWidth(64);
+  image->Header().SetScreenHeight(64);
+  for (const TColor color : test::Palette(256))
+    image->GlobalMap().Append(color);
+  std::vector<std::uint8_t> all(256);
+  for (int i = 0; i < 256; ++i)
+    all[std::size_t(i)] = std::uint8_t(i);
+  AddControl(AddFrame(*image, 0, 0, 16, 16, all), 10, dcNone);
+  std::vector<std::uint8_t> three(64 * 64);
+  for (std::size_t i = 0; i < three.size(); ++i)
+    three[i] = std::uint8_t(i * 7 % 11 < 5 ? 200 : i % 3 == 0 ? 17 : 90);
+  AddControl(AddFrame(*image, 0, 0, 64, 64, three), 10, dcNone, 90);
+  const auto before = test::PlayedTimelineOfPasses(*image, 1);
+  const std::size_t size = test::Save(*image).size();
+  GiveFramesSmallTables(*image);
+  EXPECT_EQ(image->Frames()[0].LocalMap().Count(), 0);
+  EXPECT_EQ(image->Frames()[1].LocalMap().Count(), 3);
+  EXPECT_EQ(image->GlobalMap().Count(), 256);
+  EXPECT_LT(test::Save(*image).size(), size);
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 1), true));
 }
 

@@ -5,6 +5,7 @@
 
 #include "optimize/animation_optimizer.h"
 #include "optimize/changed_area.h"
+#include "optimize/small_tables.h"
 #include "optimize/table_tightening.h"
 #include "optimize/color_map_optimizer.h"
 #include "gif/frame_playback.h"
@@ -31,6 +32,7 @@ void ExpectRecodingPlaysAsBefore(TGIFImage& image, bool timing) {
   const auto before = test::PlayedTimelineOfPasses(image, 3);
   TightenColorTables(image);
   RecodeChangedAreas(image);
+  GiveFramesSmallTables(image);
   EXPECT_TRUE(SamePlayback(before, test::PlayedTimelineOfPasses(image, 3), timing));
   EXPECT_TRUE(SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(image)), 3), timing));
 }
