@@ -156,11 +156,12 @@ double CpuMilliseconds(int who) {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
+// One picture stays on the screen for good however long its frames last.
 bool SameTimeline(const std::vector<test::ShownPicture>& a, const std::vector<test::ShownPicture>& b) {
   if (a.size() != b.size())
     return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].milliseconds != b[i].milliseconds || !test::SamePicture(a[i].picture, b[i].picture))
+    if ((a.size() > 1 && a[i].milliseconds != b[i].milliseconds) || !test::SamePicture(a[i].picture, b[i].picture))
       return false;
   return true;
 }

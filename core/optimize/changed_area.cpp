@@ -247,12 +247,10 @@ public:
   }
 
 private:
-  // An index no changed pixel shows; beyond the global table first, where
-  // the padding of the written table gives one for free.
+  // An index of the table that no changed pixel shows (a transparent
+  // index lies within the table).
   std::optional<int> FreeSlot() const {
-    if (map_.Count() < colorLimit_)
-      return map_.Count();
-    for (int i = 0; i < colorLimit_; ++i)
+    for (int i = 0; i < std::min(colorLimit_, map_.Count()); ++i)
       if (!plan_.required.test(std::size_t(i)))
         return i;
     return std::nullopt;

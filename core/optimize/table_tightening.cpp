@@ -28,13 +28,6 @@ FrameUse UseOf(TGIFSubImage& frame) {
   return use;
 }
 
-int DepthFor(int count) {
-  int depth = 1;
-  while ((1 << depth) < count)
-    ++depth;
-  return depth;
-}
-
 int HighestIndex(const std::bitset<256>& set) {
   for (int i = 255; i >= 0; --i)
     if (set.test(std::size_t(i)))
@@ -42,16 +35,15 @@ int HighestIndex(const std::bitset<256>& set) {
   return -1;
 }
 
-// keep: the entries that must stay, from 0. limit(count): the indices the
-// frames may use once the table has count entries.
-template <typename Limit>
-bool Tighten(TGIFColorMap& map, const std::vector<FrameUse>& uses, std::bitset<256> keep, Limit limit) {
+// keep: the entries that must stay, from 0. A transparent index must lie
+// within the table.
+bool Tighten(TGIFColorMap& map, const std::vector<FrameUse>& uses, std::bitset<256> keep) {
   for (const FrameUse& use : uses)
     keep |= use.shown;
   const int count = HighestIndex(keep) + 1;
   if (count <= 0 || count >= map.Count())
     return false;
-  const int indexLimit = limit(count);
+  const int indexLimit = count;
   std::vector<std::pair<const FrameUse*, int>> moves;
   for (const FrameUse& use : uses) {
     if (use.transparent < indexLimit)
@@ -92,9 +84,7 @@ void TightenColorTables(TGIFImage& image) {
   const bool background = UsesBackgroundColor(image);
   if (background && image.Header().BackgroundIndex() < global.Count())
     keep.set(image.Header().BackgroundIndex());
-  // Frames on the global table are written with the deepest table's code
-  // size; a transparent index may use the padding up to it.
-  if (Tighten(global, globalUses, keep, [](int count) { return 1 << DepthFor(count); }) && !background &&
+  if (Tighten(global, globalUses, keep) && !background &&
       image.Header().BackgroundIndex() >= global.Count())
     image.Header().SetBackgroundIndex(0);
 
@@ -106,7 +96,7 @@ void TightenColorTables(TGIFImage& image) {
     return;
   for (const auto& frame : image.Frames())
     if (!frame->IsEmpty() && frame->LocalMap().Count() > 0)
-      Tighten(frame->LocalMap(), {UseOf(*frame)}, {}, [](int count) { return count; });
+      Tighten(frame->LocalMap(), {UseOf(*frame)}, {});
 }
 
 } // namespace avuz

@@ -163,20 +163,20 @@ TEST(RecodeChangedAreas, TheRestartFrameOfALaterLoopBlockKeepsWhatItRepeats) {
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 3), true));
 }
 
-// Seven colours shown and a transparent entry at 8: the table drops to
-// seven entries (three bits) and the transparent index moves into the
-// written table's padding.
+// Six colours shown up to index 6 and a transparent entry at 9: the table
+// drops to seven entries (three bits) and the transparent index moves to
+// the one entry below that the frame does not show.
 TEST(TightenColorTables, CutsATableToItsShownColours) {
   auto image = Screen();
   image->GlobalMap().Append(RGB(9, 9, 9));
   image->GlobalMap().Append(RGB(0, 0, 0));
-  std::vector<std::uint8_t> pixels{0, 1, 2, 3, 4, 5, 6, 9, 9, 9, 9, 9};
+  std::vector<std::uint8_t> pixels{0, 1, 2, 4, 5, 6, 9, 9, 9, 9, 9, 9};
   AddControl(AddFrame(*image, 0, 0, 4, 3, pixels), 10, dcNone, 9);
   const auto before = test::PlayedTimelineOfPasses(*image, 1);
   TightenColorTables(*image);
   EXPECT_EQ(image->GlobalMap().Count(), 7);
-  EXPECT_EQ(TransparentIndexOf(image->Frames()[0]), 7);
-  EXPECT_EQ(Pixels(image->Frames()[0]), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7, 7}));
+  EXPECT_EQ(TransparentIndexOf(image->Frames()[0]), 3);
+  EXPECT_EQ(Pixels(image->Frames()[0]), (std::vector<std::uint8_t>{0, 1, 2, 4, 5, 6, 3, 3, 3, 3, 3, 3}));
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 1), true));
 }
 
