@@ -27,17 +27,15 @@ const char* const kOptimizeHelp =
     "  --colormaps  sort every colour table by use, dropping unused colours\n"
     "  --global     merge all colour tables into one global table; colours beyond\n"
     "               what fits show the kept colour nearest in brightness\n"
-    "  --all        the smallest file of: the animation as it is, the first four,\n"
-    "               the first four without --merge; each also with the merge into\n"
-    "               one table where that keeps every colour, and with tables cut\n"
-    "               to their colours and frames to where they change the screen;\n"
-    "               never larger than IN\n";
+    "  --all        the smallest file of: the animation as it is, and --trim\n"
+    "               --cleanup --colormaps with tables cut to their colours,\n"
+    "               frames cut to where they change the screen and their pixels\n"
+    "               chosen to pack tighter, with and without the merge into one\n"
+    "               table (where that keeps every colour); never larger than IN\n";
 
 void ReportSizeChoices(const TSizeOptimizeResult& result) {
   if (result.Options == 0)
     std::printf("frames kept as they were: no option made the file smaller\n");
-  else if (!(result.Options & osMergePixels))
-    std::printf("repeated pixels kept: making them transparent made the file larger\n");
   if (result.Merged)
     std::printf("colour tables merged into one\n");
   else if (result.ColorsNotFitting > 0)

@@ -10,7 +10,7 @@ constexpr int kMaxCodeWidth = 12;
 // As the standard encoder: codes up to 4094, the miss after that clears.
 constexpr int kLastCodeToAssign = 4094;
 // How far a choice looks ahead along the string table.
-constexpr int kLookahead = 16;
+constexpr int kLookahead = 8;
 
 LzwStringTable& Table() {
   thread_local LzwStringTable table;

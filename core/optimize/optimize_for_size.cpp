@@ -1,6 +1,8 @@
 #include "optimize/optimize_for_size.h"
 
 #include <cstddef>
+#include <optional>
+#include <utility>
 
 #include "optimize/changed_area.h"
 #include "optimize/color_map_optimizer.h"
@@ -14,66 +16,72 @@ namespace avuz {
 
 namespace {
 
-std::size_t EncodedSize(TGIFImage& image) {
+std::vector<std::uint8_t> Encoded(TGIFImage& image) {
   MemoryStream bytes;
   image.SaveToStream(bytes);
-  return bytes.Bytes().size();
+  return bytes.Bytes();
 }
 
+// Each step keeps the playback; trimming again drops the frames that the
+// recoding left showing nothing new.
+void RecodeForSize(TGIFImage& image) {
+  TightenColorTables(image);
+  RecodeChangedAreas(image);
+  OptimizeAnimation(image, osTrimFrames);
+  GiveFramesSmallTables(image);
+}
+
+// The pixel merge of the options only finds part of what the recoding
+// finds, and the holes it punches would only narrow the recoding's choices.
+constexpr TOptimizeOptions kOptions = AllOptimizeOptions & ~osMergePixels;
+
 struct Candidate {
-  TOptimizeOptions options = 0;
   bool merged = false;
-  bool recoded = false;
-  std::size_t size = 0;
+  std::vector<std::uint8_t> bytes;
 };
+
+// The smaller of the recoded animation with and without one table; none
+// when no candidate could be written.
+std::optional<Candidate> BestCandidate(const TGIFImage& image, int& colorsNotFitting) {
+  std::optional<Candidate> best;
+  auto consider = [&](TGIFImage& trial, bool merged) {
+    RecodeForSize(trial);
+    std::vector<std::uint8_t> bytes = Encoded(trial);
+    if (!best || bytes.size() < best->bytes.size())
+      best = Candidate{merged, std::move(bytes)};
+  };
+  try {
+    TGIFImage trial;
+    trial.Assign(&image);
+    OptimizeAnimation(trial, kOptions);
+    TGIFImage merged;
+    merged.Assign(&trial);
+    consider(trial, false);
+    colorsNotFitting = RunColorMapOptimizer(merged);
+    if (colorsNotFitting == 0)
+      consider(merged, true);
+  } catch (const GIFException&) {
+    // Pixels beyond their colour table can become unwritable when other
+    // tables shrink: such a candidate is no candidate.
+  }
+  return best;
+}
 
 } // namespace
 
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
   TSizeOptimizeResult result;
-  Candidate best{0, false, false, EncodedSize(image)};
-  auto consider = [&](TGIFImage& trial, TOptimizeOptions options, bool merged) {
-    if (const std::size_t size = EncodedSize(trial); size < best.size)
-      best = {options, merged, false, size};
-    TightenColorTables(trial);
-    RecodeChangedAreas(trial);
-    GiveFramesSmallTables(trial);
-    if (const std::size_t size = EncodedSize(trial); size < best.size)
-      best = {options, merged, true, size};
-  };
-  const TOptimizeOptions candidates[] = {AllOptimizeOptions, TOptimizeOptions(AllOptimizeOptions & ~osMergePixels), 0};
-  for (const TOptimizeOptions options : candidates) {
-    TGIFImage trial;
-    trial.Assign(&image);
-    try {
-      OptimizeAnimation(trial, options);
-      TGIFImage merged;
-      merged.Assign(&trial);
-      consider(trial, options, false);
-      const int notFitting = RunColorMapOptimizer(merged);
-      if (options == AllOptimizeOptions)
-        result.ColorsNotFitting = notFitting;
-      if (notFitting == 0)
-        consider(merged, options, true);
-    } catch (const GIFException&) {
-      // Pixels beyond their colour table can become unwritable when other
-      // tables shrink: such a candidate is no candidate.
-    }
-  }
+  const std::optional<Candidate> best = BestCandidate(image, result.ColorsNotFitting);
+  if (!best || best->bytes.size() >= Encoded(image).size())
+    return result;
   // The steps give the same result again on the document itself; assigning
   // a trial back would cost the document its listeners.
-  if (best.options != 0)
-    OptimizeAnimation(image, best.options);
-  if (best.merged)
+  OptimizeAnimation(image, kOptions);
+  if (best->merged)
     RunColorMapOptimizer(image);
-  if (best.recoded) {
-    TightenColorTables(image);
-    RecodeChangedAreas(image);
-    GiveFramesSmallTables(image);
-  }
-  result.Options = best.options;
-  result.Merged = best.merged;
-  result.Recoded = best.recoded;
+  RecodeForSize(image);
+  result.Options = kOptions;
+  result.Merged = best->merged;
   return result;
 }
 
@@ -82,11 +90,12 @@ TOptimizedFile OptimizeFileForSize(const std::vector<std::uint8_t>& input) {
   MemoryStream source(input);
   image.LoadFromStream(source);
   TOptimizedFile file;
-  file.Result = OptimizeForSize(image);
-  MemoryStream encoded;
-  image.SaveToStream(encoded);
-  file.Bytes = encoded.Bytes();
-  if (file.Bytes.size() >= input.size()) {
+  std::optional<Candidate> best = BestCandidate(image, file.Result.ColorsNotFitting);
+  if (best && best->bytes.size() < input.size()) {
+    file.Bytes = std::move(best->bytes);
+    file.Result.Options = kOptions;
+    file.Result.Merged = best->merged;
+  } else {
     file.Bytes = input;
     file.InputKept = true;
   }

@@ -11,24 +11,20 @@ class TGIFImage;
 
 struct TSizeOptimizeResult {
   // The OptimizeAnimation options that were applied; none when every
-  // candidate wrote a larger file than the animation as it was.
+  // candidate wrote a larger file than the animation as it was: then the
+  // document is left as it was.
   TOptimizeOptions Options = 0;
   // All colour tables became one global table.
   bool Merged = false;
-  // Tables were cut to their shown colours and frames to where they change
-  // the screen, their pixels chosen for the encoder, small frames given
-  // tables of their own (TightenColorTables, RecodeChangedAreas,
-  // GiveFramesSmallTables).
-  bool Recoded = false;
   // Colours the merge into one table would have changed; then it was not done.
   int ColorsNotFitting = 0;
 };
 
-// The smallest written file among: the animation as it is, every
-// OptimizeAnimation option, and every option but the pixel merge (which
-// grows dithered and noisy frames); each candidate also tried with the
-// merge into one global table when that keeps every colour, and each of
-// those with and without RecodeChangedAreas.
+// The smallest written file among: the animation as it is, and the
+// OptimizeAnimation options but the pixel merge followed by the recoding
+// (TightenColorTables, RecodeChangedAreas, trimming once more,
+// GiveFramesSmallTables), with and without the merge into one global table
+// before the recoding (only where that keeps every colour).
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image);
 
 struct TOptimizedFile {

@@ -43,7 +43,7 @@ TEST(OptimizeForSize, NeverGrowsTheFileAndKeepsThePlayback) {
     const TSizeOptimizeResult result = OptimizeForSize(*image);
     const std::size_t after = EncodedSize(*image);
     EXPECT_LE(after, before);
-    if (result.Options == 0 && !result.Merged && !result.Recoded) {
+    if (result.Options == 0 && !result.Merged) {
       EXPECT_EQ(after, before);
     }
     auto reread = test::Load(test::Save(*image));
