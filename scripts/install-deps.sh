@@ -16,7 +16,7 @@ case "${1:-}" in
   # other programs' GIFs are references in the tests and the benchmarks
   --test) packages+=(gifsicle imagemagick) ;;
   # fuzzing and looking at the running editor
-  --dev) packages+=(gifsicle imagemagick clang libclang-rt-14-dev xvfb x11-apps xdotool openbox) ;;
+  --dev) packages+=(gifsicle imagemagick ffmpeg clang libclang-rt-14-dev xvfb x11-apps xdotool openbox) ;;
 esac
 
 missing=()
