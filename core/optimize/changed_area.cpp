@@ -1,6 +1,8 @@
 #include "optimize/changed_area.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -211,11 +213,13 @@ public:
     return true;
   }
 
-  // Chooses the pixels, with a new transparent index where that is smaller.
+  // Chooses the pixels, with a new transparent index or a small table of
+  // the frame's own where either is smaller.
   void Apply() {
     std::vector<std::uint8_t> pixels;
     std::size_t size = ChoosePixelsForLzw(plan_.options, codeSize_, pixels, transparent_);
     std::optional<int> newTransparent;
+    const std::size_t controlCost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
     if (transparent_ < 0) {
       if (const std::optional<int> slot = FreeSlot()) {
         std::vector<PixelOptions> options = plan_.options;
@@ -223,8 +227,7 @@ public:
           if (plan_.unchanged[i])
             options[i].Add(*slot);
         std::vector<std::uint8_t> withTransparency;
-        const std::size_t cost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
-        const std::size_t transparentSize = ChoosePixelsForLzw(options, codeSize_, withTransparency, *slot) + cost;
+        const std::size_t transparentSize = ChoosePixelsForLzw(options, codeSize_, withTransparency, *slot) + controlCost;
         if (transparentSize < size) {
           size = transparentSize;
           pixels = std::move(withTransparency);
@@ -232,12 +235,19 @@ public:
         }
       }
     }
+    std::vector<std::uint8_t> ownTable;
+    if (std::vector<std::uint8_t> ownPixels; TryOwnTable(size, controlCost, ownPixels, ownTable)) {
+      pixels = std::move(ownPixels);
+      newTransparent = int(ownTable.size() / 3) - 1;
+    }
     CropFrame(frame_, plan_.area);
     std::size_t i = 0;
     for (const int y : EncodedRowOrder(frame_.Height(), frame_.Interlaced())) {
       std::copy_n(pixels.begin() + std::ptrdiff_t(i), frame_.Width(), frame_.RowAt(y));
       i += std::size_t(frame_.Width());
     }
+    if (!ownTable.empty())
+      frame_.LocalMap().LoadFromTable(ownTable, int(ownTable.size() / 3));
     if (newTransparent) {
       if (!frame_.ControlBlock())
         frame_.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(frame_));
@@ -247,6 +257,52 @@ public:
   }
 
 private:
+  // A table of only the colours the changed pixels show, and a transparent
+  // entry last that every unchanged pixel may take: shorter codes where a
+  // frame changes few colours. True with the pixels and the table (red,
+  // green, blue per entry) when that beats size.
+  bool TryOwnTable(std::size_t size, std::size_t controlCost, std::vector<std::uint8_t>& pixels,
+                   std::vector<std::uint8_t>& rgb) const {
+    std::array<int, 256> slot;
+    slot.fill(-1);
+    int count = 0;
+    for (int i = 0; i < 256; ++i) {
+      if (!plan_.required.test(std::size_t(i)))
+        continue;
+      if (i >= map_.Count())
+        return false; // a pixel without a colour
+      slot[std::size_t(i)] = count++;
+      rgb.insert(rgb.end(), map_.Data() + i * 3, map_.Data() + i * 3 + 3);
+    }
+    const int transparent = count++;
+    const int depth = std::max(1, int(std::bit_width(unsigned(count - 1))));
+    if (depth >= codeSize_) {
+      rgb.clear();
+      return false;
+    }
+    if (transparent_ >= 0)
+      slot[std::size_t(transparent_)] = transparent;
+    std::vector<PixelOptions> options(plan_.options.size());
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      const PixelOptions& from = plan_.options[i];
+      PixelOptions& to = options[i];
+      to.count = 0;
+      if (plan_.unchanged[i])
+        to.Add(transparent);
+      for (int o = 0; o < from.count; ++o)
+        if (slot[from.index[o]] >= 0)
+          to.Add(slot[from.index[o]]);
+    }
+    const std::size_t own = ChoosePixelsForLzw(options, depth, pixels, transparent) + (std::size_t(3) << depth) +
+                            (transparent_ >= 0 ? 0 : controlCost);
+    if (own >= size) {
+      rgb.clear();
+      return false;
+    }
+    rgb.insert(rgb.end(), {0, 0, 0});
+    return true;
+  }
+
   // An index of the table that no changed pixel shows (a transparent
   // index lies within the table).
   std::optional<int> FreeSlot() const {
