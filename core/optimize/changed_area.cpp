@@ -228,13 +228,17 @@ public:
             options[i].Add(*slot);
         std::vector<std::uint8_t> withTransparency;
         const std::size_t transparentSize = ChoosePixelsForLzw(options, codeSize_, withTransparency, *slot) + controlCost;
-        if (transparentSize < size) {
+        // On a tie too: a frame left with nothing opaque can then go.
+        if (transparentSize <= size) {
           size = transparentSize;
           pixels = std::move(withTransparency);
           newTransparent = slot;
         }
       }
     }
+    // A table of the frame's own is part of what it costs.
+    if (frame_.LocalMap().Count() > 0)
+      size += std::size_t(3) << frame_.LocalMap().Depth();
     std::vector<std::uint8_t> ownTable;
     if (std::vector<std::uint8_t> ownPixels; TryOwnTable(size, controlCost, ownPixels, ownTable)) {
       pixels = std::move(ownPixels);
