@@ -1,20 +1,26 @@
 // Sizes reached by the animation optimizer (the CLI's "optimize --all")
-// beside gifsicle -O3 on the same files, per file and in total.
+// beside gifsicle -O3 on the same files, per file and in total, and whether
+// each output plays exactly as its input (pictures and times, one pass).
 //
-// The animations are unoptimised: every frame is the whole picture. Some are
+//   bench_optimize [FOLDER]
+//
+// With a folder, every *.gif in it (bench/make_optimize_corpus.sh builds a
+// corpus of real animations). Without one, a small generated set: the
+// animations are unoptimised: every frame is the whole picture. Some are
 // generated here (sprites, a banner, a spinner, a ticker with its own table
 // per frame, a bouncing ball restored to the background); others are made by
 // ImageMagick from its built-in pictures when "convert" is installed.
 // gifsicle runs as a separate process (its time includes starting it);
 // without it only our sizes are shown.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,12 +29,12 @@
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
+#include "support/played_timeline.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace avuz;
-using Clock = std::chrono::steady_clock;
 
 using Painter = std::function<int(int frame, int x, int y)>;
 
@@ -135,62 +141,126 @@ void GenerateWithImageMagick(const fs::path& dir, std::vector<std::string>& file
 }
 
 struct Result {
+  std::string name;
   std::uintmax_t input = 0, ours = 0, gifsicle = 0;
   double oursMs = 0, gifsicleMs = 0;
+  bool identical = false;
 };
 
-double Milliseconds(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+// Processor time, this process's or its finished children's: on a shared
+// machine wall time says more about the neighbours.
+double CpuMilliseconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// One picture stays on the screen for good however long its frames last.
+bool SameTimeline(const std::vector<test::ShownPicture>& a, const std::vector<test::ShownPicture>& b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if ((a.size() > 1 && a[i].milliseconds != b[i].milliseconds) || !test::SamePicture(a[i].picture, b[i].picture))
+      return false;
+  return true;
+}
+
+// Pictures and times of the input against those of our written output.
+bool PlaysAlike(const std::vector<std::uint8_t>& input, const std::vector<std::uint8_t>& output) {
+  try {
+    TGIFImage before, after;
+    MemoryStream in(input), out(output);
+    before.LoadFromStream(in);
+    after.LoadFromStream(out);
+    return SameTimeline(test::PlayedTimeline(before), test::PlayedTimeline(after));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+Result Measure(const fs::path& dir, const std::string& name, const fs::path& scratch, bool withGifsicle) {
+  const fs::path in = dir / name;
+  Result result;
+  result.name = name;
+  const std::vector<std::uint8_t> input = ReadWholeFile(in.string());
+  result.input = input.size();
+
+  std::vector<std::uint8_t> output;
+  double start = CpuMilliseconds(RUSAGE_SELF);
+  try {
+    output = OptimizeFileForSize(input).Bytes;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
+  }
+  result.oursMs = CpuMilliseconds(RUSAGE_SELF) - start;
+  result.ours = output.size();
+  result.identical = !output.empty() && PlaysAlike(input, output);
+
+  if (withGifsicle) {
+    const fs::path out = scratch / "gifsicle.gif";
+    start = CpuMilliseconds(RUSAGE_CHILDREN);
+    const std::string command = "gifsicle -O3 '" + in.string() + "' -o '" + out.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) == 0) {
+      result.gifsicleMs = CpuMilliseconds(RUSAGE_CHILDREN) - start;
+      result.gifsicle = fs::file_size(out);
+    }
+  }
+  return result;
+}
+
+double Ratio(std::uintmax_t ours, std::uintmax_t theirs) { return theirs ? double(ours) / double(theirs) : 0.0; }
+
+void PrintRow(const Result& r, const char* identical) {
+  std::printf("%-58s %9ju %9ju %9ju %6.3f %9.1f %9.1f %s\n", r.name.c_str(), r.input, r.ours, r.gifsicle,
+              Ratio(r.ours, r.gifsicle), r.oursMs, r.gifsicleMs, identical);
 }
 
 } // namespace
 
-int main() {
-  const fs::path dir = fs::temp_directory_path() / ("avuz_bench_optimize_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+int main(int argc, char** argv) {
+  const fs::path scratch = fs::temp_directory_path() / ("avuz_bench_optimize_" + std::to_string(::getpid()));
+  fs::create_directories(scratch);
+  fs::path dir = scratch;
   std::vector<std::string> files;
-  GenerateOwn(dir, files);
-  GenerateWithImageMagick(dir, files);
+  if (argc > 1) {
+    dir = argv[1];
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().extension() == ".gif")
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+  } else {
+    GenerateOwn(dir, files);
+    GenerateWithImageMagick(dir, files);
+  }
   const bool withGifsicle = std::system("command -v gifsicle >/dev/null 2>&1") == 0;
 
-  std::printf("%-26s %9s %9s %9s %7s %8s %8s\n", "file", "input", "ours", "gifsicle", "ratio", "ours ms",
-              "gifs. ms");
+  std::printf("%-58s %9s %9s %9s %6s %9s %9s %s\n", "file", "input", "ours", "gifsicle", "ratio", "ours ms",
+              "gifs. ms", "playback");
   Result total;
+  total.name = "total (" + std::to_string(files.size()) + " files)";
+  std::vector<Result> results;
+  int identical = 0, larger = 0;
   for (const std::string& name : files) {
-    const fs::path in = dir / name;
-    Result result;
-    result.input = fs::file_size(in);
-
-    auto start = Clock::now();
-    TGIFImage image;
-    image.LoadFromFile(in.string());
-    OptimizeForSize(image);
-    MemoryStream encoded;
-    image.SaveToStream(encoded);
-    result.oursMs = Milliseconds(start);
-    result.ours = encoded.Bytes().size();
-
-    if (withGifsicle) {
-      const fs::path out = dir / ("gifsicle_" + name);
-      start = Clock::now();
-      const std::string command = "gifsicle -O3 " + in.string() + " -o " + out.string() + " 2>/dev/null";
-      if (std::system(command.c_str()) == 0) {
-        result.gifsicleMs = Milliseconds(start);
-        result.gifsicle = fs::file_size(out);
-      }
-    }
-    const double ratio = result.gifsicle ? double(result.ours) / double(result.gifsicle) : 0.0;
-    std::printf("%-26s %9ju %9ju %9ju %7.3f %8.1f %8.1f\n", name.c_str(), result.input, result.ours, result.gifsicle,
-                ratio, result.oursMs, result.gifsicleMs);
-    total.input += result.input;
-    total.ours += result.ours;
-    total.gifsicle += result.gifsicle;
-    total.oursMs += result.oursMs;
-    total.gifsicleMs += result.gifsicleMs;
+    const Result r = Measure(dir, name, scratch, withGifsicle);
+    PrintRow(r, r.identical ? "identical" : "DIFFERS");
+    identical += r.identical;
+    larger += r.ours > r.input;
+    total.input += r.input;
+    total.ours += r.ours;
+    total.gifsicle += r.gifsicle;
+    total.oursMs += r.oursMs;
+    total.gifsicleMs += r.gifsicleMs;
+    results.push_back(r);
   }
-  std::printf("%-26s %9ju %9ju %9ju %7.3f %8.1f %8.1f\n", "total", total.input, total.ours, total.gifsicle,
-              total.gifsicle ? double(total.ours) / double(total.gifsicle) : 0.0, total.oursMs, total.gifsicleMs);
-  std::printf("ratio: our size / gifsicle -O3 size (below 1: ours is smaller)\n");
-  fs::remove_all(dir);
+  PrintRow(total, identical == int(files.size()) ? "all identical" : "NOT ALL IDENTICAL");
+  std::sort(results.begin(), results.end(), [](const Result& a, const Result& b) { return a.input > b.input; });
+  std::printf("five largest inputs:\n");
+  for (std::size_t i = 0; i < std::min<std::size_t>(5, results.size()); ++i)
+    PrintRow(results[i], results[i].ours <= results[i].gifsicle ? "not larger than gifsicle" : "LARGER THAN GIFSICLE");
+  std::printf("outputs larger than their input: %d; playback identical: %d of %zu\n", larger, identical, files.size());
+  std::printf("size ratio %.3f, time ratio %.2f (ours / gifsicle -O3; processor time, gifsicle's with its start)\n",
+              Ratio(total.ours, total.gifsicle), total.gifsicleMs > 0 ? total.oursMs / total.gifsicleMs : 0.0);
+  fs::remove_all(scratch);
   return 0;
 }

@@ -27,9 +27,20 @@ const char* const kOptimizeHelp =
     "  --colormaps  sort every colour table by use, dropping unused colours\n"
     "  --global     merge all colour tables into one global table; colours beyond\n"
     "               what fits show the kept colour nearest in brightness\n"
-    "  --all        the smallest file of: the animation as it is, the first four,\n"
-    "               the first four without --merge; each also with the merge into\n"
-    "               one table where that keeps every colour\n";
+    "  --all        the smallest file of: the animation as it is, and --trim\n"
+    "               --cleanup --colormaps with tables cut to their colours,\n"
+    "               frames cut to where they change the screen and their pixels\n"
+    "               chosen to pack tighter, with and without the merge into one\n"
+    "               table (where that keeps every colour); never larger than IN\n";
+
+void ReportSizeChoices(const TSizeOptimizeResult& result) {
+  if (result.Options == 0)
+    std::printf("frames kept as they were: no option made the file smaller\n");
+  if (result.Merged)
+    std::printf("colour tables merged into one\n");
+  else if (result.ColorsNotFitting > 0)
+    std::printf("colour tables kept: one table would change %d colours\n", result.ColorsNotFitting);
+}
 
 } // namespace
 
@@ -55,29 +66,29 @@ int RunOptimize(const Args& args) {
     options |= osColorMaps;
 
   const std::vector<std::uint8_t> input = ReadWholeFile(parsed.positional[0]);
-  TGIFImage image;
-  MemoryStream source(input);
-  image.LoadFromStream(source);
-  if (all) {
-    const TSizeOptimizeResult result = OptimizeForSize(image);
-    if (result.Options == 0)
-      std::printf("frames kept as they were: no option made the file smaller\n");
-    else if (!(result.Options & osMergePixels))
-      std::printf("repeated pixels kept: making them transparent made the file larger\n");
-    if (result.Merged)
-      std::printf("colour tables merged into one\n");
-    else if (result.ColorsNotFitting > 0)
-      std::printf("colour tables kept: one table would change %d colours\n", result.ColorsNotFitting);
+  std::vector<std::uint8_t> output;
+  if (all && !parsed.Has("--global")) {
+    const TOptimizedFile file = OptimizeFileForSize(input);
+    ReportSizeChoices(file.Result);
+    if (file.InputKept)
+      std::printf("file kept as it was: the optimized one was not smaller\n");
+    output = file.Bytes;
   } else {
-    OptimizeAnimation(image, options);
+    TGIFImage image;
+    MemoryStream source(input);
+    image.LoadFromStream(source);
+    if (all)
+      ReportSizeChoices(OptimizeForSize(image));
+    else
+      OptimizeAnimation(image, options);
+    if (parsed.Has("--global")) {
+      if (const int mapped = RunColorMapOptimizer(image); mapped > 0)
+        std::fprintf(stderr, "warning: %d colours did not fit into one table and show other colours\n", mapped);
+    }
+    MemoryStream encoded;
+    image.SaveToStream(encoded);
+    output = encoded.Bytes();
   }
-  if (parsed.Has("--global")) {
-    if (const int mapped = RunColorMapOptimizer(image); mapped > 0)
-      std::fprintf(stderr, "warning: %d colours did not fit into one table and show other colours\n", mapped);
-  }
-  MemoryStream encoded;
-  image.SaveToStream(encoded);
-  const std::vector<std::uint8_t>& output = encoded.Bytes();
   WriteFileAtomically(parsed.positional[1], output);
 
   const double saving = input.empty() ? 0.0 : 100.0 * (double(input.size()) - double(output.size())) / double(input.size());

@@ -9,7 +9,7 @@
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
-#include "gif/lzw_hash_table.h"
+#include "gif/lzw_string_table.h"
 #include "gif/sub_block_writer.h"
 
 namespace avuz {
@@ -20,30 +20,10 @@ constexpr int kMaxCodeWidth = 12;
 // Codes are assigned up to 4094; the miss after that writes a clear code.
 constexpr int kLastCodeToAssign = 4094;
 
-// A cache in front of the string table: for each prefix code, the last
-// (pixel, code) pair looked up or inserted under it. Entries carry the epoch
-// of the table they came from; every clear starts a new epoch, so an entry
-// is only ever an exact answer of the current table. The table itself is
-// unchanged: the cache only saves hashing on hits. 32-bit entries keep the
-// cache and the table together within the first-level data cache.
-struct RecentChildren {
-  static constexpr std::uint32_t kEpochs = 4096; // 12 bits; 0 is never current
-
-  std::uint32_t epoch = 0;
-  std::uint32_t entries[4096] = {}; // (epoch << 20) | (pixel << 12) | code
-  std::uint32_t Tag(int pixel) const { return (epoch << 8) | std::uint32_t(pixel); }
-  void NextEpoch() {
-    if (++epoch == kEpochs) {
-      std::fill(std::begin(entries), std::end(entries), 0u);
-      epoch = 1;
-    }
-  }
-};
-
-// One per thread, reused by every frame (epoch 0 is never current).
-RecentChildren& Recent() {
-  thread_local RecentChildren recent;
-  return recent;
+// One per thread, reused by every frame.
+LzwStringTable& StringTable() {
+  thread_local LzwStringTable table;
+  return table;
 }
 
 // TGIFEncoder and TLZWEncoder in one class: the code output with
@@ -70,8 +50,7 @@ private:
   void Clear() {
     clearPending_ = true;
     Output(clearCode_);
-    table_->Clear();
-    Recent().NextEpoch();
+    table_.Reset();
     nextCode_ = clearCode_ + 2;
   }
   // One contiguous run of the pixel walk.
@@ -89,7 +68,7 @@ private:
   bool clearPending_ = false;
   int nextCode_;
   int prefix_ = -1; // the code of the current string; -1 before the first pixel
-  std::unique_ptr<THashTable> table_;
+  LzwStringTable& table_ = StringTable();
 };
 
 void TLZWEncoder::Output(int code) {
@@ -121,7 +100,6 @@ void TLZWEncoder::Output(int code) {
 
 void TLZWEncoder::Compress(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                            bool interlaced) {
-  table_ = std::make_unique<THashTable>(); // the constructor clears it
   Clear();
   if (!interlaced) {
     CompressRun(pixels, std::size_t(width) * height);
@@ -135,7 +113,6 @@ void TLZWEncoder::Compress(const std::uint8_t* pixels, std::uint32_t width, std:
         CompressRun(pixels + row * width, width);
   }
   Output(prefix_);
-  table_.reset();
 }
 
 void TLZWEncoder::CompressRun(const std::uint8_t* pixels, std::size_t count) {
@@ -146,38 +123,20 @@ void TLZWEncoder::CompressRun(const std::uint8_t* pixels, std::size_t count) {
     prefix_ = Checked(pixels[i++]);
   int prefix = prefix_;
   const int colorLimit = colorLimit_;
-  RecentChildren& recent = Recent();
+  LzwStringTable& table = table_;
   for (; i < count; ++i) {
     const int c = pixels[i];
     if (c >= colorLimit) [[unlikely]]
       throw GIFException("Color not in color table");
-    // The string table's answer, taken from the recent-child cache when it
-    // holds it (runs and repeated patterns), else from the table.
-    const std::uint32_t tag = recent.Tag(c);
-    const std::uint32_t cached = recent.entries[prefix];
-    if ((cached >> 12) == tag) {
-      prefix = int(cached & 0xFFF);
+    if (const int code = table.Child(prefix, c)) {
+      prefix = code;
       continue;
     }
-    const std::uint32_t key = (std::uint32_t(prefix) << 8) + std::uint32_t(c);
+    Output(prefix); // before the entry counts: the width grows one code late
     if (nextCode_ <= kLastCodeToAssign) {
-      const int code = table_->LookupOrInsert(key, nextCode_);
-      if (code >= 0) {
-        recent.entries[prefix] = (tag << 12) | std::uint32_t(code);
-        prefix = code;
-        continue;
-      }
-      recent.entries[prefix] = (tag << 12) | std::uint32_t(nextCode_);
-      Output(prefix); // before the entry counts: the width grows one code late
+      table.Add(prefix, c, nextCode_);
       ++nextCode_;
     } else {
-      const int code = table_->Lookup(key);
-      if (code >= 0) {
-        recent.entries[prefix] = (tag << 12) | std::uint32_t(code);
-        prefix = code;
-        continue;
-      }
-      Output(prefix);
       Clear();
     }
     prefix = c;

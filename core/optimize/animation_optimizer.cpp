@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "optimize/frame_merge.h"
+#include "optimize/loop_passes.h"
 #include "gif/frame_playback.h"
 #include "optimize/opaque_crop.h"
 #include "gif/painter_hold.h"
@@ -47,12 +48,6 @@ bool Contains(const TGIFSubImage& outer, const TGIFSubImage& inner) {
   return inner.Left() >= outer.Left() && inner.Top() >= outer.Top() &&
          inner.Left() + inner.Width() <= outer.Left() + outer.Width() &&
          inner.Top() + inner.Height() <= outer.Top() + outer.Height();
-}
-
-bool HasLoopBlock(const TGIFSubImage& frame) {
-  return std::any_of(frame.Extensions().begin(), frame.Extensions().end(), [](const auto& extension) {
-    return dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()) != nullptr;
-  });
 }
 
 // Sorting remaps indices inside the table only: a pixel or transparent
@@ -133,15 +128,6 @@ void DropCoveredDisposal(TGIFImage& image, OptimizeProgress& progress) {
   progress.Step();
 }
 
-// Where the painter starts every pass after the first: the frame with the
-// first looping block.
-int RestartFrame(const TGIFImage& image) {
-  for (int i = 0; i < image.Frames().Count(); ++i)
-    if (HasLoopBlock(image.Frames()[i]))
-      return i;
-  return 0;
-}
-
 // Backwards, so that every frame meets a predecessor not yet changed.
 void MergeFrames(TGIFImage& image, OptimizeProgress& progress) {
   TGIFImageList& frames = image.Frames();
@@ -174,12 +160,6 @@ void HandDelayOn(TGIFSubImage& previous, const TGIFSubImage& dropped) {
   if (!previous.ControlBlock())
     previous.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(previous));
   previous.ControlBlock()->SetDelay(std::uint16_t(delay));
-}
-
-// A frame that reaches beyond the screen stays as it is: a new placement
-// would widen the screen to hold it.
-bool InsideScreen(const TGIFImage& image, const TGIFSubImage& frame) {
-  return frame.Left() + frame.Width() <= image.Width() && frame.Top() + frame.Height() <= image.Height();
 }
 
 // A frame restored to the background clears its whole rectangle, borders

@@ -1,8 +1,13 @@
 #include "optimize/optimize_for_size.h"
 
 #include <cstddef>
+#include <optional>
+#include <utility>
 
+#include "optimize/changed_area.h"
 #include "optimize/color_map_optimizer.h"
+#include "optimize/small_tables.h"
+#include "optimize/table_tightening.h"
 #include "common/gif_exception.h"
 #include "common/stream.h"
 #include "gif/gif_image.h"
@@ -11,54 +16,90 @@ namespace avuz {
 
 namespace {
 
-std::size_t EncodedSize(TGIFImage& image) {
+std::vector<std::uint8_t> Encoded(TGIFImage& image) {
   MemoryStream bytes;
   image.SaveToStream(bytes);
-  return bytes.Bytes().size();
+  return bytes.Bytes();
 }
 
+// Each step keeps the playback; trimming again drops the frames that the
+// recoding left showing nothing new.
+void RecodeForSize(TGIFImage& image) {
+  TightenColorTables(image);
+  RecodeChangedAreas(image);
+  OptimizeAnimation(image, osTrimFrames);
+  GiveFramesSmallTables(image);
+}
+
+// The pixel merge of the options only finds part of what the recoding
+// finds, and the holes it punches would only narrow the recoding's choices.
+constexpr TOptimizeOptions kOptions = AllOptimizeOptions & ~osMergePixels;
+
 struct Candidate {
-  TOptimizeOptions options = 0;
   bool merged = false;
-  std::size_t size = 0;
+  std::vector<std::uint8_t> bytes;
 };
+
+// The smaller of the recoded animation with and without one table; none
+// when no candidate could be written.
+std::optional<Candidate> BestCandidate(const TGIFImage& image, int& colorsNotFitting) {
+  std::optional<Candidate> best;
+  auto consider = [&](TGIFImage& trial, bool merged) {
+    RecodeForSize(trial);
+    std::vector<std::uint8_t> bytes = Encoded(trial);
+    if (!best || bytes.size() < best->bytes.size())
+      best = Candidate{merged, std::move(bytes)};
+  };
+  try {
+    TGIFImage trial;
+    trial.Assign(&image);
+    OptimizeAnimation(trial, kOptions);
+    TGIFImage merged;
+    merged.Assign(&trial);
+    consider(trial, false);
+    colorsNotFitting = RunColorMapOptimizer(merged);
+    if (colorsNotFitting == 0)
+      consider(merged, true);
+  } catch (const GIFException&) {
+    // Pixels beyond their colour table can become unwritable when other
+    // tables shrink: such a candidate is no candidate.
+  }
+  return best;
+}
 
 } // namespace
 
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
   TSizeOptimizeResult result;
-  Candidate best{0, false, EncodedSize(image)};
-  const TOptimizeOptions candidates[] = {AllOptimizeOptions, TOptimizeOptions(AllOptimizeOptions & ~osMergePixels), 0};
-  for (const TOptimizeOptions options : candidates) {
-    TGIFImage trial;
-    trial.Assign(&image);
-    try {
-      OptimizeAnimation(trial, options);
-      const std::size_t optimized = EncodedSize(trial);
-      if (optimized < best.size)
-        best = {options, false, optimized};
-      const int notFitting = RunColorMapOptimizer(trial);
-      if (options == AllOptimizeOptions)
-        result.ColorsNotFitting = notFitting;
-      if (notFitting == 0) {
-        const std::size_t merged = EncodedSize(trial);
-        if (merged < best.size)
-          best = {options, true, merged};
-      }
-    } catch (const GIFException&) {
-      // Pixels beyond their colour table can become unwritable when other
-      // tables shrink: such a candidate is no candidate.
-    }
-  }
+  const std::optional<Candidate> best = BestCandidate(image, result.ColorsNotFitting);
+  if (!best || best->bytes.size() >= Encoded(image).size())
+    return result;
   // The steps give the same result again on the document itself; assigning
   // a trial back would cost the document its listeners.
-  if (best.options != 0)
-    OptimizeAnimation(image, best.options);
-  if (best.merged)
+  OptimizeAnimation(image, kOptions);
+  if (best->merged)
     RunColorMapOptimizer(image);
-  result.Options = best.options;
-  result.Merged = best.merged;
+  RecodeForSize(image);
+  result.Options = kOptions;
+  result.Merged = best->merged;
   return result;
+}
+
+TOptimizedFile OptimizeFileForSize(const std::vector<std::uint8_t>& input) {
+  TGIFImage image;
+  MemoryStream source(input);
+  image.LoadFromStream(source);
+  TOptimizedFile file;
+  std::optional<Candidate> best = BestCandidate(image, file.Result.ColorsNotFitting);
+  if (best && best->bytes.size() < input.size()) {
+    file.Bytes = std::move(best->bytes);
+    file.Result.Options = kOptions;
+    file.Result.Merged = best->merged;
+  } else {
+    file.Bytes = input;
+    file.InputKept = true;
+  }
+  return file;
 }
 
 } // namespace avuz

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "optimize/animation_optimizer.h"
 
 namespace avuz {
@@ -8,7 +11,8 @@ class TGIFImage;
 
 struct TSizeOptimizeResult {
   // The OptimizeAnimation options that were applied; none when every
-  // candidate wrote a larger file than the animation as it was.
+  // candidate wrote a larger file than the animation as it was: then the
+  // document is left as it was.
   TOptimizeOptions Options = 0;
   // All colour tables became one global table.
   bool Merged = false;
@@ -16,10 +20,23 @@ struct TSizeOptimizeResult {
   int ColorsNotFitting = 0;
 };
 
-// The smallest written file among: the animation as it is, every
-// OptimizeAnimation option, and every option but the pixel merge (which
-// grows dithered and noisy frames); each candidate also tried with the
-// merge into one global table when that keeps every colour.
+// The smallest written file among: the animation as it is, and the
+// OptimizeAnimation options but the pixel merge followed by the recoding
+// (TightenColorTables, RecodeChangedAreas, trimming once more,
+// GiveFramesSmallTables), with and without the merge into one global table
+// before the recoding (only where that keeps every colour).
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image);
+
+struct TOptimizedFile {
+  std::vector<std::uint8_t> Bytes;
+  TSizeOptimizeResult Result;
+  // Our written file was not smaller than the one given: that one is kept,
+  // byte for byte (another writer may have packed it tighter).
+  bool InputKept = false;
+};
+
+// OptimizeForSize on a GIF file's bytes; never larger than the input.
+// Throws GIFException for a file that cannot be read or written.
+TOptimizedFile OptimizeFileForSize(const std::vector<std::uint8_t>& input);
 
 } // namespace avuz

@@ -10,7 +10,6 @@
 #include "common/stream.h"
 #include "gif/lzw_decoder.h"
 #include "gif/lzw_encoder.h"
-#include "gif/lzw_hash_table.h"
 #include "gif/sub_block_writer.h"
 #include "support/expect_gif_error.h"
 #include "support/lzw_reference_decoder.h"
@@ -230,42 +229,6 @@ TEST(GifWriter, CannotBeReadOrSought) {
   }
   EXPECT_THROW(writer.Seek(0), std::exception);
   EXPECT_THROW(writer.Position(), std::exception);
-}
-
-TEST(HashTable, FindsWhatWasInsertedAndNothingElse) {
-  THashTable table;
-  for (int code = 258; code <= 4094; ++code)
-    table.Insert(std::uint32_t(code * 977 % 1048573), code);
-  for (int code = 258; code <= 4094; ++code)
-    EXPECT_EQ(table.Lookup(std::uint32_t(code * 977 % 1048573)), code);
-  EXPECT_EQ(table.Lookup(5), -1);
-  table.Clear();
-  EXPECT_EQ(table.Lookup(std::uint32_t(300 * 977 % 1048573)), -1);
-}
-
-TEST(HashTable, SurvivesKeysThatAllProbeOneCycle) {
-  // Step h -> 2h mod 8009 has cycles of 4004 slots; 4089 keys whose
-  // primary slots share a cycle still all go in and come back.
-  THashTable table;
-  std::vector<std::uint32_t> keys;
-  for (std::uint32_t key = 0; keys.size() < 4089 && key < (1u << 20); ++key) {
-    const std::uint32_t h = (key ^ (key >> 4)) % 8009;
-    // Quadratic residues mod 8009 form the cycle of 1 (2 is a residue).
-    std::uint64_t power = 1, base = h, e = (8009 - 1) / 2;
-    while (e) {
-      if (e & 1)
-        power = power * base % 8009;
-      base = base * base % 8009;
-      e >>= 1;
-    }
-    if (h != 0 && power == 1)
-      keys.push_back(key);
-  }
-  ASSERT_EQ(keys.size(), 4089u);
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    table.Insert(keys[i], int(6 + i));
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    ASSERT_EQ(table.Lookup(keys[i]), int(6 + i));
 }
 
 TEST(LzwRoundTrip, RandomFramesComeBackExactly) {

@@ -79,6 +79,23 @@ TEST_F(OptimizeCommand, AllMergesTablesOnlyWhenNoColourChanges) {
   EXPECT_EQ(global.err, "warning: 44 colours did not fit into one table and show other colours\n");
 }
 
+// Noise over all 256 colours: nothing makes it smaller, and the file comes
+// out as it went in.
+TEST_F(OptimizeCommand, AllNeverWritesMoreThanItWasGiven) {
+  std::vector<std::uint8_t> pixels(64 * 64);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = std::uint8_t((i * 2654435761u) >> 13);
+  auto image = test::BuildAnimation(64, 64, test::Palette(256), true, {});
+  test::AddFrame(*image, 0, 0, 64, 64, pixels);
+  const std::string in = Write("noise.gif", *image);
+  for (const char* options : {"", "--all"}) {
+    const test::ProgramRun run = Run(in + " " + Path("out.gif") + " " + options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("file kept as it was: the optimized one was not smaller"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadWholeFile(Path("out.gif")), ReadWholeFile(in));
+  }
+}
+
 TEST_F(OptimizeCommand, FailuresLeaveNoOutput) {
   EXPECT_EQ(Run(Path("missing.gif") + " " + Path("out.gif")).exitCode, 1);
   WriteFileAtomically(Path("broken.gif"), test::Bytes({'G', 'I', 'F', '8', '9', 'a', 1}));

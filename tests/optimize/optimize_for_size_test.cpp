@@ -48,6 +48,8 @@ TEST(OptimizeForSize, NeverGrowsTheFileAndKeepsThePlayback) {
     }
     auto reread = test::Load(test::Save(*image));
     EXPECT_TRUE(test::SamePlayback(played, test::PlayedTimeline(*reread), image->Frames().Count() > 1));
+    EXPECT_TRUE(test::SamePlayback(test::PlayedTimelineOfPasses(*animation.build(), 3),
+                                   test::PlayedTimelineOfPasses(*reread, 3), image->Frames().Count() > 1));
   }
 }
 

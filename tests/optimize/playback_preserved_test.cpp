@@ -4,6 +4,9 @@
 #include <string>
 
 #include "optimize/animation_optimizer.h"
+#include "optimize/changed_area.h"
+#include "optimize/small_tables.h"
+#include "optimize/table_tightening.h"
 #include "optimize/color_map_optimizer.h"
 #include "gif/frame_playback.h"
 #include "common/stream.h"
@@ -23,6 +26,17 @@ std::unique_ptr<TGIFImage> Copy(const TGIFImage& image) {
   return copy;
 }
 
+// The steps that follow the options for the smallest file: all loop passes
+// play alike, also once written and read back.
+void ExpectRecodingPlaysAsBefore(TGIFImage& image, bool timing) {
+  const auto before = test::PlayedTimelineOfPasses(image, 3);
+  TightenColorTables(image);
+  RecodeChangedAreas(image);
+  GiveFramesSmallTables(image);
+  EXPECT_TRUE(SamePlayback(before, test::PlayedTimelineOfPasses(image, 3), timing));
+  EXPECT_TRUE(SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(image)), 3), timing));
+}
+
 // Every option combination, the ineffective osReduceColors included, must
 // leave the animation playing as before, also once written and read back.
 void ExpectEveryCombinationPlaysAsBefore(const TGIFImage& original) {
@@ -37,6 +51,7 @@ void ExpectEveryCombinationPlaysAsBefore(const TGIFImage& original) {
     EXPECT_TRUE(SamePlayback(before, PlayedTimeline(*image), timing));
     auto reread = test::Load(test::Save(*image));
     EXPECT_TRUE(SamePlayback(before, PlayedTimeline(*reread), timing));
+    ExpectRecodingPlaysAsBefore(*image, timing);
   }
 }
 
@@ -71,6 +86,7 @@ void ExpectMergeLosslessWhenColorsFit(const TGIFImage& original) {
   if (fits) {
     EXPECT_TRUE(SamePlayback(before, PlayedTimeline(*image), true));
     EXPECT_TRUE(SamePlayback(before, PlayedTimeline(*test::Load(test::Save(*image))), true));
+    ExpectRecodingPlaysAsBefore(*image, true);
   }
 }
 

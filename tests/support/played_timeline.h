@@ -18,6 +18,10 @@ struct ShownPicture {
   int milliseconds = 0;
 };
 std::vector<ShownPicture> PlayedTimeline(TGIFImage& image);
+// The same over several loop passes: from the second on, the painter starts
+// again at the frame of the first looping block and draws over what the
+// pass before left.
+std::vector<ShownPicture> PlayedTimelineOfPasses(TGIFImage& image, int passes);
 
 // Same size and same pixels (32-bit pictures).
 bool SamePicture(const Bitmap& a, const Bitmap& b);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace avuz {
+
+// An LZW string table as a dense child array, one 16-bit code per (prefix
+// code, pixel): a lookup is a single read. A reset clears only the entries
+// added since the last one, so the 2 MB array is cleared once per thread.
+// In front of it, the last child met under each prefix: runs and repeated
+// patterns then stay within 16 KB.
+class LzwStringTable {
+public:
+  LzwStringTable() : children_(std::make_unique<std::uint16_t[]>(4096 * 256)) { used_.reserve(4096); }
+
+  // The code of prefix followed by pixel, or 0 (no string gets a code that low).
+  int Child(int prefix, int pixel) {
+    const std::uint32_t recent = recent_[prefix];
+    if ((recent >> 12) == std::uint32_t(pixel) + 1)
+      return int(recent & 0xFFF);
+    const int code = children_[Slot(prefix, pixel)];
+    if (code)
+      recent_[prefix] = Recent(pixel, code);
+    return code;
+  }
+  void Add(int prefix, int pixel, int code) {
+    const std::uint32_t slot = Slot(prefix, pixel);
+    children_[slot] = std::uint16_t(code);
+    recent_[prefix] = Recent(pixel, code);
+    used_.push_back(slot);
+  }
+  void Reset() {
+    for (const std::uint32_t slot : used_) {
+      children_[slot] = 0;
+      recent_[slot >> 8] = 0;
+    }
+    used_.clear();
+  }
+
+private:
+  static std::uint32_t Slot(int prefix, int pixel) { return (std::uint32_t(prefix) << 8) | std::uint32_t(pixel); }
+  static std::uint32_t Recent(int pixel, int code) { return (std::uint32_t(pixel) + 1) << 12 | std::uint32_t(code); }
+
+  std::unique_ptr<std::uint16_t[]> children_;
+  std::uint32_t recent_[4096] = {}; // (pixel + 1) << 12 | code; 0: none
+  std::vector<std::uint32_t> used_;
+};
+
+} // namespace avuz

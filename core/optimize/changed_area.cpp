@@ -1,0 +1,360 @@
+#include "optimize/changed_area.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "gif/frame_playback.h"
+#include "gif/gif_graphic_control.h"
+#include "gif/gif_image.h"
+#include "optimize/loop_passes.h"
+#include "optimize/lzw_pixel_choice.h"
+#include "optimize/opaque_crop.h"
+
+namespace avuz {
+
+namespace {
+
+constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+// Restored to the background: nothing painted shows there.
+constexpr std::uint32_t kCleared = 0xFFFFFFFE;
+// What a graphic control block costs a frame that has none.
+constexpr std::size_t kControlBlockBytes = 8;
+
+std::uint32_t ColorKey(const TGIFColorMap& map, int index) {
+  const std::uint8_t* rgb = map.Data() + index * 3;
+  return std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
+}
+
+// The table a frame's pixels are written against, as the writer picks it.
+struct FrameTable {
+  FrameTable(const TGIFImage& image, const TGIFSubImage& frame)
+      : map(frame.EffectiveMap()),
+        codeSize(frame.LocalMap().Count() > 0 ? frame.LocalMap().Depth() : image.TableDepth()),
+        colorLimit(frame.LocalMap().Count() > 0 ? map.Count() : 1 << codeSize) {}
+
+  const TGIFColorMap& map;
+  const int codeSize;
+  const int colorLimit; // indices at or above cannot be written
+};
+
+// The screen as every loop pass shows it before the frame at hand:
+// a colour per pixel, kCleared, or kUnknown. Before the first frame
+// nothing is painted.
+class KnownScreen {
+public:
+  KnownScreen(int width, int height) : width_(width), height_(height), colors_(std::size_t(width) * height, kCleared) {}
+
+  // Forgets what differs from other: at the restart frame, the first pass
+  // comes from here, later passes from the end of the animation.
+  void KeepWhereEqual(const KnownScreen& other) {
+    for (std::size_t i = 0; i < colors_.size(); ++i)
+      if (colors_[i] != other.colors_[i])
+        colors_[i] = kUnknown;
+  }
+  void Forget() { std::fill(colors_.begin(), colors_.end(), kUnknown); }
+
+  std::uint32_t At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ ? colors_[std::size_t(y) * width_ + x] : kUnknown;
+  }
+
+  // What the frame leaves behind after its disposal.
+  void Play(const TGIFSubImage& frame, const FrameTable& table) {
+    const TGIFColorMap& map = table.map;
+    const int colorLimit = table.colorLimit;
+    const TDisposalCode disposal = PlayedDisposal(frame);
+    if (disposal == dcPrevious)
+      return; // the picture from before the frame comes back
+    const int transparent = TransparentIndexOf(frame);
+    for (int y = 0; y < frame.Height(); ++y) {
+      const int sy = frame.Top() + y;
+      if (sy < 0 || sy >= height_)
+        continue;
+      const std::uint8_t* row = frame.RowAt(y);
+      for (int x = 0; x < frame.Width(); ++x) {
+        const int sx = frame.Left() + x;
+        if (sx < 0 || sx >= width_)
+          continue;
+        std::uint32_t& color = colors_[std::size_t(sy) * width_ + sx];
+        if (disposal == dcBackground)
+          color = kCleared;
+        else if (row[x] != transparent)
+          color = row[x] < colorLimit && row[x] < map.Count() ? ColorKey(map, row[x]) : kUnknown;
+      }
+    }
+  }
+
+  // Whether the frame may keep its picture instead of being restored to the
+  // background: where it leaves something that the clearing would remove,
+  // the next frame paints over it anyway.
+  bool ClearingIsRepainted(const TGIFSubImage& frame, const TGIFSubImage& next) const {
+    if (next.IsEmpty() || PlayedDisposal(next) == dcPrevious)
+      return false;
+    const int transparent = TransparentIndexOf(frame), nextTransparent = TransparentIndexOf(next);
+    for (int y = 0; y < frame.Height(); ++y) {
+      const int sy = frame.Top() + y;
+      if (sy < 0 || sy >= height_)
+        continue;
+      const std::uint8_t* row = frame.RowAt(y);
+      for (int x = 0; x < frame.Width(); ++x) {
+        const int sx = frame.Left() + x;
+        if (sx < 0 || sx >= width_)
+          continue;
+        if (row[x] == transparent && colors_[std::size_t(sy) * width_ + sx] == kCleared)
+          continue;
+        const int nx = sx - next.Left(), ny = sy - next.Top();
+        if (nx < 0 || ny < 0 || nx >= next.Width() || ny >= next.Height() || next.RowAt(ny)[nx] == nextTransparent)
+          return false;
+      }
+    }
+    return true;
+  }
+
+private:
+  const int width_, height_;
+  std::vector<std::uint32_t> colors_;
+};
+
+// One frame's pixels against the known screen.
+struct FramePlan {
+  Rect area;                            // the changed rectangle, frame coordinates
+  std::vector<PixelOptions> options;    // per pixel of area, in encoding order
+  std::vector<bool> unchanged;          // shows what the screen shows already
+  std::bitset<256> required;            // indices of changed pixels
+};
+
+class FrameRecoder {
+public:
+  FrameRecoder(TGIFImage& image, TGIFSubImage& frame)
+      : image_(image), frame_(frame), table_(image, frame), map_(table_.map), codeSize_(table_.codeSize),
+        colorLimit_(table_.colorLimit), transparent_(TransparentIndexOf(frame)) {}
+
+  // False when the frame holds indices that cannot be written, or is
+  // restored to the picture before it: the painter draws such a frame
+  // straight onto the screen, where its transparent pixels do not show what
+  // is under them as elsewhere.
+  bool Plan(const KnownScreen& screen) {
+    if (transparent_ >= colorLimit_ || PlayedDisposal(frame_) == dcPrevious)
+      return false;
+    std::vector<int> firstIndexOf;
+    const int width = frame_.Width(), height = frame_.Height();
+    std::vector<std::uint32_t> look(std::size_t(width) * height);
+    std::vector<bool> unchanged(look.size());
+    const TDisposalCode disposal = PlayedDisposal(frame_);
+    const bool clears = disposal == dcBackground;
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* row = std::as_const(frame_).RowAt(y);
+      for (int x = 0; x < width; ++x) {
+        const int index = row[x];
+        if (index >= colorLimit_)
+          return false;
+        const std::uint32_t shown = screen.At(frame_.Left() + x, frame_.Top() + y);
+        const bool same = index == transparent_ || (shown != kUnknown && shown != kCleared &&
+                                                   index < map_.Count() && ColorKey(map_, index) == shown);
+        const std::size_t at = std::size_t(y) * width + x;
+        look[at] = shown;
+        unchanged[at] = same;
+        // Clearing must still reach what the frame leaves, but a transparent
+        // pixel over a cleared one leaves nothing.
+        const bool keep = clears ? !(index == transparent_ && shown == kCleared) : !same;
+        if (keep) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    }
+    // Nothing changes: one pixel keeps the frame's time.
+    plan_.area = right < 0 ? Rect{0, 0, 1, 1} : Rect{left, top, right + 1, bottom + 1};
+    if (!InsideScreen(image_, frame_))
+      plan_.area = Rect{0, 0, width, height};
+
+    // The first index of every colour of the table, for pixels that may
+    // show the screen's colour with another entry.
+    std::vector<std::pair<std::uint32_t, int>> byColor;
+    for (int i = map_.Count() - 1; i >= 0; --i)
+      if (i < colorLimit_ && i != transparent_)
+        byColor.emplace_back(ColorKey(map_, i), i);
+    std::sort(byColor.begin(), byColor.end());
+    auto indexOf = [&](std::uint32_t color) -> int {
+      auto it = std::lower_bound(byColor.begin(), byColor.end(), std::make_pair(color, -1));
+      return it != byColor.end() && it->first == color ? it->second : -1;
+    };
+
+    const Rect& area = plan_.area;
+    for (const int ry : EncodedRowOrder(area.Height(), frame_.Interlaced())) {
+      const int y = area.top + ry;
+      const std::uint8_t* row = std::as_const(frame_).RowAt(y);
+      for (int x = area.left; x < area.right; ++x) {
+        const std::size_t at = std::size_t(y) * width + x;
+        PixelOptions pixel;
+        pixel.index[0] = row[x];
+        if (unchanged[at]) {
+          if (look[at] != kUnknown && look[at] != kCleared)
+            if (const int same = indexOf(look[at]); same >= 0)
+              pixel.Add(same);
+          if (transparent_ >= 0)
+            pixel.Add(transparent_);
+        } else {
+          plan_.required.set(row[x]);
+        }
+        plan_.options.push_back(pixel);
+        plan_.unchanged.push_back(unchanged[at]);
+      }
+    }
+    return true;
+  }
+
+  // Chooses the pixels, with a new transparent index or a small table of
+  // the frame's own where either is smaller.
+  void Apply() {
+    std::vector<std::uint8_t> pixels;
+    std::size_t size = ChoosePixelsForLzw(plan_.options, codeSize_, pixels, transparent_);
+    std::optional<int> newTransparent;
+    const std::size_t controlCost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
+    if (transparent_ < 0) {
+      if (const std::optional<int> slot = FreeSlot()) {
+        std::vector<PixelOptions> options = plan_.options;
+        for (std::size_t i = 0; i < options.size(); ++i)
+          if (plan_.unchanged[i])
+            options[i].Add(*slot);
+        std::vector<std::uint8_t> withTransparency;
+        const std::size_t transparentSize = ChoosePixelsForLzw(options, codeSize_, withTransparency, *slot) + controlCost;
+        // On a tie too: a frame left with nothing opaque can then go.
+        if (transparentSize <= size) {
+          size = transparentSize;
+          pixels = std::move(withTransparency);
+          newTransparent = slot;
+        }
+      }
+    }
+    // A table of the frame's own is part of what it costs.
+    if (frame_.LocalMap().Count() > 0)
+      size += std::size_t(3) << frame_.LocalMap().Depth();
+    std::vector<std::uint8_t> ownTable;
+    if (std::vector<std::uint8_t> ownPixels; TryOwnTable(size, controlCost, ownPixels, ownTable)) {
+      pixels = std::move(ownPixels);
+      newTransparent = int(ownTable.size() / 3) - 1;
+    }
+    CropFrame(frame_, plan_.area);
+    std::size_t i = 0;
+    for (const int y : EncodedRowOrder(frame_.Height(), frame_.Interlaced())) {
+      std::copy_n(pixels.begin() + std::ptrdiff_t(i), frame_.Width(), frame_.RowAt(y));
+      i += std::size_t(frame_.Width());
+    }
+    if (!ownTable.empty())
+      frame_.LocalMap().LoadFromTable(ownTable, int(ownTable.size() / 3));
+    if (newTransparent) {
+      if (!frame_.ControlBlock())
+        frame_.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(frame_));
+      SetPlayedTransparency(frame_, true, *newTransparent);
+    }
+    frame_.DropBitmap();
+  }
+
+private:
+  // A table of only the colours the changed pixels show, and a transparent
+  // entry last that every unchanged pixel may take: shorter codes where a
+  // frame changes few colours. True with the pixels and the table (red,
+  // green, blue per entry) when that beats size.
+  bool TryOwnTable(std::size_t size, std::size_t controlCost, std::vector<std::uint8_t>& pixels,
+                   std::vector<std::uint8_t>& rgb) const {
+    std::array<int, 256> slot;
+    slot.fill(-1);
+    int count = 0;
+    for (int i = 0; i < 256; ++i) {
+      if (!plan_.required.test(std::size_t(i)))
+        continue;
+      if (i >= map_.Count())
+        return false; // a pixel without a colour
+      slot[std::size_t(i)] = count++;
+      rgb.insert(rgb.end(), map_.Data() + i * 3, map_.Data() + i * 3 + 3);
+    }
+    const int transparent = count++;
+    const int depth = std::max(1, int(std::bit_width(unsigned(count - 1))));
+    if (depth >= codeSize_) {
+      rgb.clear();
+      return false;
+    }
+    if (transparent_ >= 0)
+      slot[std::size_t(transparent_)] = transparent;
+    std::vector<PixelOptions> options(plan_.options.size());
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      const PixelOptions& from = plan_.options[i];
+      PixelOptions& to = options[i];
+      to.count = 0;
+      if (plan_.unchanged[i])
+        to.Add(transparent);
+      for (int o = 0; o < from.count; ++o)
+        if (slot[from.index[o]] >= 0)
+          to.Add(slot[from.index[o]]);
+    }
+    const std::size_t own = ChoosePixelsForLzw(options, depth, pixels, transparent) + (std::size_t(3) << depth) +
+                            (transparent_ >= 0 ? 0 : controlCost);
+    if (own >= size) {
+      rgb.clear();
+      return false;
+    }
+    rgb.insert(rgb.end(), {0, 0, 0});
+    return true;
+  }
+
+  // An index of the table that no changed pixel shows (a transparent
+  // index lies within the table).
+  std::optional<int> FreeSlot() const {
+    for (int i = 0; i < std::min(colorLimit_, map_.Count()); ++i)
+      if (!plan_.required.test(std::size_t(i)))
+        return i;
+    return std::nullopt;
+  }
+
+  TGIFImage& image_;
+  TGIFSubImage& frame_;
+  const FrameTable table_;
+  const TGIFColorMap& map_;
+  const int codeSize_;
+  const int colorLimit_;
+  const int transparent_;
+  FramePlan plan_;
+};
+
+} // namespace
+
+void RecodeChangedAreas(TGIFImage& image) {
+  TGIFImageList& frames = image.Frames();
+  const int restart = RestartFrame(image);
+  // The pass ends at an empty frame: what follows is never shown.
+  int end = 0;
+  while (end < frames.Count() && !frames[end].IsEmpty())
+    ++end;
+  // What the end of a pass leaves for the next one, whatever came before.
+  KnownScreen afterPass(image.Width(), image.Height());
+  afterPass.Forget();
+  for (int k = restart; k < end; ++k)
+    afterPass.Play(frames[k], FrameTable(image, frames[k]));
+
+  KnownScreen screen(image.Width(), image.Height());
+  for (int k = 0; k < end; ++k) {
+    TGIFSubImage& frame = frames[k];
+    if (k == restart)
+      screen.KeepWhereEqual(afterPass);
+    // Keeping the picture lets this frame and the next leave out what they
+    // repeat.
+    if (PlayedDisposal(frame) == dcBackground && k + 1 < end && screen.ClearingIsRepainted(frame, frames[k + 1]))
+      SetPlayedDisposal(frame, dcNone);
+    FrameRecoder recoder(image, frame);
+    if (recoder.Plan(screen))
+      recoder.Apply();
+    screen.Play(frame, FrameTable(image, frame));
+  }
+}
+
+} // namespace avuz

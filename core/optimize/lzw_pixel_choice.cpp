@@ -1,0 +1,167 @@
+#include "optimize/lzw_pixel_choice.h"
+
+#include "gif/lzw_string_table.h"
+
+namespace avuz {
+
+namespace {
+
+constexpr int kMaxCodeWidth = 12;
+// As the standard encoder: codes up to 4094, the miss after that clears.
+constexpr int kLastCodeToAssign = 4094;
+// How far a choice looks ahead along the string table.
+constexpr int kLookahead = 8;
+
+LzwStringTable& Table() {
+  thread_local LzwStringTable table;
+  return table;
+}
+
+// Counts the bits of the codes with the standard encoder's width rules.
+class CodeBits {
+public:
+  explicit CodeBits(int initialCodeSize) : initialWidth_(initialCodeSize + 1) { ResetWidth(); }
+
+  // nextCode: the code the table assigns next (the width grows one code late).
+  void Output(int nextCode) {
+    bits_ += std::size_t(width_);
+    if (nextCode > maxCode_ && width_ < kMaxCodeWidth) {
+      ++width_;
+      maxCode_ = width_ == kMaxCodeWidth ? 4096 : (1 << width_) - 1;
+    }
+  }
+  void OutputClear() {
+    bits_ += std::size_t(width_);
+    ResetWidth();
+  }
+  std::size_t Bits() const { return bits_; }
+
+private:
+  void ResetWidth() {
+    width_ = initialWidth_;
+    maxCode_ = (1 << width_) - 1;
+  }
+
+  const int initialWidth_;
+  int width_ = 0;
+  int maxCode_ = 0;
+  std::size_t bits_ = 0;
+};
+
+// How many pixels from start on extend the string code, taking any option
+// that the table knows.
+int Reach(LzwStringTable& table, const std::vector<PixelOptions>& options, int code, std::size_t start) {
+  int reach = 0;
+  for (std::size_t i = start; i < options.size() && reach < kLookahead; ++i) {
+    const PixelOptions& pixel = options[i];
+    int next = 0;
+    for (int o = 0; o < pixel.count && !next; ++o)
+      next = table.Child(code, pixel.index[o]);
+    if (!next)
+      break;
+    code = next;
+    ++reach;
+  }
+  return reach;
+}
+
+} // namespace
+
+std::vector<int> EncodedRowOrder(int height, bool interlaced) {
+  std::vector<int> rows;
+  if (!interlaced) {
+    for (int y = 0; y < height; ++y)
+      rows.push_back(y);
+    return rows;
+  }
+  static constexpr int kStart[4] = {0, 4, 2, 1};
+  static constexpr int kStep[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = kStart[pass]; y < height; y += kStep[pass])
+      rows.push_back(y);
+  return rows;
+}
+
+std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int initialCodeSize,
+                               std::vector<std::uint8_t>& pixels, int preferred) {
+  if (initialCodeSize < 2)
+    initialCodeSize = 2;
+  const int clearCode = 1 << initialCodeSize;
+  pixels.resize(options.size());
+  LzwStringTable& table = Table();
+  table.Reset();
+  CodeBits bits(initialCodeSize);
+  bits.OutputClear();
+  int nextCode = clearCode + 2;
+
+  // Among options that reach equally far: the previous pixel's value, which
+  // makes runs, then the preferred one.
+  auto rank = [&](std::size_t i, int value, int reach) {
+    return reach * 4 + (i > 0 && pixels[i - 1] == value ? 2 : 0) + (value == preferred ? 1 : 0);
+  };
+  // The option that starts the longest string (roots always exist).
+  auto startString = [&](std::size_t i) {
+    const PixelOptions& pixel = options[i];
+    int best = pixel.index[0], bestRank = -1;
+    for (int o = 0; o < pixel.count && pixel.count > 1; ++o) {
+      const int value = pixel.index[o];
+      const int r = rank(i, value, Reach(table, options, value, i + 1));
+      if (r > bestRank) {
+        best = value;
+        bestRank = r;
+      }
+    }
+    pixels[i] = std::uint8_t(best);
+    return best;
+  };
+
+  if (!options.empty()) {
+    int prefix = startString(0);
+    for (std::size_t i = 1; i < options.size(); ++i) {
+      const PixelOptions& pixel = options[i];
+      int code = 0, chosen = 0;
+      if (pixel.count == 1) {
+        chosen = pixel.index[0];
+        code = table.Child(prefix, chosen);
+      } else {
+        int bestRank = -1;
+        for (int o = 0; o < pixel.count; ++o) {
+          const int value = pixel.index[o];
+          const int child = table.Child(prefix, value);
+          if (!child)
+            continue;
+          const int r = rank(i, value, Reach(table, options, child, i + 1));
+          if (r > bestRank) {
+            bestRank = r;
+            code = child;
+            chosen = value;
+          }
+        }
+      }
+      if (code) {
+        pixels[i] = std::uint8_t(chosen);
+        prefix = code;
+        continue;
+      }
+      const int start = startString(i);
+      if (nextCode <= kLastCodeToAssign) {
+        table.Add(prefix, start, nextCode);
+        bits.Output(nextCode);
+        ++nextCode;
+      } else {
+        bits.Output(nextCode);
+        bits.OutputClear();
+        table.Reset();
+        nextCode = clearCode + 2;
+      }
+      prefix = start;
+    }
+    bits.Output(nextCode);
+  }
+  bits.Output(nextCode); // the end code
+  const std::size_t bytes = (bits.Bits() + 7) / 8;
+  // The code size byte, a size byte per sub-block of 255, the terminator.
+  return 1 + bytes + (bytes + 254) / 255 + 1;
+}
+
+} // namespace avuz

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "common/stream.h"
+#include "gif/frame_playback.h"
+#include "gif/gif_app_extensions.h"
+#include "gif/gif_graphic_control.h"
+#include "gif/lzw_encoder.h"
+#include "optimize/changed_area.h"
+#include "optimize/small_tables.h"
+#include "optimize/lzw_pixel_choice.h"
+#include "optimize/table_tightening.h"
+#include "support/gif_fixtures.h"
+#include "support/optimize_animations.h"
+
+namespace avuz {
+namespace {
+
+using test::AddControl;
+using test::AddFrame;
+using test::Pixels;
+
+std::size_t EncodedBytes(const std::vector<std::uint8_t>& pixels, int codeSize) {
+  MemoryStream out;
+  EncodeLzwPixels(out, codeSize, 1 << codeSize, pixels.data(), std::uint32_t(pixels.size()), 1, false);
+  return out.Bytes().size();
+}
+
+struct ChoiceCase {
+  const char* name;
+  int codeSize;
+  int count;
+  int colors;  // distinct values, drawn at random; 1: one flat run
+};
+
+class FixedPixels : public ::testing::TestWithParam<ChoiceCase> {};
+
+// With one option per pixel nothing is chosen, and the size told is the
+// size the encoder writes: same string table, same resets, same framing.
+TEST_P(FixedPixels, SizeIsWhatTheEncoderWrites) {
+  const ChoiceCase& c = GetParam();
+  std::mt19937 random(7);
+  std::vector<PixelOptions> options(std::size_t(c.count));
+  std::vector<std::uint8_t> original;
+  for (PixelOptions& pixel : options) {
+    pixel.index[0] = std::uint8_t(random() % unsigned(c.colors));
+    original.push_back(pixel.index[0]);
+  }
+  std::vector<std::uint8_t> chosen;
+  EXPECT_EQ(ChoosePixelsForLzw(options, c.codeSize, chosen), EncodedBytes(original, c.codeSize));
+  EXPECT_EQ(chosen, original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FixedPixels,
+                         ::testing::Values(ChoiceCase{"one_pixel", 2, 1, 1}, ChoiceCase{"flat_run", 4, 100000, 1},
+                                           // Past 4094 codes: the table resets.
+                                           ChoiceCase{"noise_with_resets", 8, 60000, 256},
+                                           ChoiceCase{"few_colours", 3, 20000, 5},
+                                           ChoiceCase{"code_size_one_is_two", 1, 500, 2}),
+                         [](const auto& info) { return info.param.name; });
+
+// Noise where every other pixel may also be transparent: the choice stays
+// within the options, its size is what the encoder writes for it, and runs
+// of the transparent index make it smaller than the pixels as they were.
+TEST(ChoosePixelsForLzw, PicksAmongTheOptionsAndShortensTheCode) {
+  std::mt19937 random(3);
+  const int transparent = 255;
+  std::vector<PixelOptions> options(40000);
+  std::vector<std::uint8_t> original;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    options[i].index[0] = std::uint8_t(random() % 64);
+    if (i % 5 != 0)
+      options[i].Add(transparent);
+    original.push_back(options[i].index[0]);
+  }
+  std::vector<std::uint8_t> chosen;
+  const std::size_t size = ChoosePixelsForLzw(options, 8, chosen, transparent);
+  ASSERT_EQ(chosen.size(), options.size());
+  for (std::size_t i = 0; i < options.size(); ++i)
+    EXPECT_TRUE(chosen[i] == options[i].index[0] || (options[i].count > 1 && chosen[i] == transparent)) << i;
+  EXPECT_EQ(size, EncodedBytes(chosen, 8));
+  EXPECT_LT(size, EncodedBytes(original, 8) / 2);
+}
+
+// A 8×6 screen with a global table of eight colours.
+std::unique_ptr<TGIFImage> Screen() {
+  auto image = std::make_unique<TGIFImage>();
+  image->Header().SetScreenWidth(8);
+  image->Header().SetScreenHeight(6);
+  for (int i = 0; i < 8; ++i)
+    image->GlobalMap().Append(RGB(std::uint8_t(i * 30), std::uint8_t(200 - i * 20), std::uint8_t(i)));
+  return image;
+}
+
+std::vector<std::uint8_t> Filled(int width, int height, std::uint8_t color) {
+  return std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height), color);
+}
+
+void ExpectRecodedPlaysAsBefore(TGIFImage& image) {
+  const auto before = test::PlayedTimelineOfPasses(image, 3);
+  TightenColorTables(image);
+  RecodeChangedAreas(image);
+  GiveFramesSmallTables(image);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(image, 3), true));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(image)), 3), true));
+}
+
+// A full picture, then the same picture with one pixel changed: the second
+// frame shrinks to that pixel, with no transparency needed.
+TEST(RecodeChangedAreas, CutsAFrameToWhereItChangesTheScreen) {
+  auto image = Screen();
+  AddControl(AddFrame(*image, 0, 0, 8, 6, Filled(8, 6, 2)), 10, dcNone);
+  std::vector<std::uint8_t> changed = Filled(8, 6, 2);
+  changed[3 * 8 + 5] = 6;
+  AddControl(AddFrame(*image, 0, 0, 8, 6, changed), 10, dcNone);
+  const auto before = test::PlayedTimelineOfPasses(*image, 2);
+  RecodeChangedAreas(*image);
+  const TGIFSubImage& second = image->Frames()[1];
+  EXPECT_EQ(Rect(second.Left(), second.Top(), second.Left() + second.Width(), second.Top() + second.Height()),
+            Rect(5, 3, 6, 4));
+  EXPECT_EQ(Pixels(second), std::vector<std::uint8_t>{6});
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 2), true));
+}
+
+// A sprite restored to the background over a cleared screen: each frame
+// shrinks to its sprite, and as the next sprite covers this one's place the
+// clearing is dropped, so the next frame needs only what differs.
+TEST(RecodeChangedAreas, SpritesRestoredToTheBackgroundShrinkAndKeepTheirPicture) {
+  auto image = Screen();
+  const int transparent = 7;
+  for (int frame = 0; frame < 3; ++frame) {
+    std::vector<std::uint8_t> pixels = Filled(8, 6, transparent);
+    for (int y = 1; y < 4; ++y)
+      for (int x = 2; x < 5; ++x)
+        pixels[std::size_t(y * 8 + x)] = std::uint8_t(x == 3 && y == 2 ? frame : 5);
+    AddControl(AddFrame(*image, 0, 0, 8, 6, pixels), 10, dcBackground, transparent);
+  }
+  image->Frames()[0].Extensions().Insert(0, std::make_unique<TGIFAppExtNSLoop>(image->Frames()[0]));
+  const auto before = test::PlayedTimelineOfPasses(*image, 3);
+  RecodeChangedAreas(*image);
+  EXPECT_EQ(image->Frames()[0].Width(), 3);
+  EXPECT_EQ(PlayedDisposal(image->Frames()[0]), dcNone);
+  EXPECT_EQ(image->Frames()[1].Width(), 1);
+  EXPECT_EQ(image->Frames()[1].Height(), 1);
+  // The last frame's clearing is what the first frame of the next pass meets.
+  EXPECT_EQ(PlayedDisposal(image->Frames()[2]), dcBackground);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 3), true));
+}
+
+// From the second pass on, the frame with the looping block is drawn over
+// the last frame, not over the one before it: it keeps what repeats the
+// frame before it.
+TEST(RecodeChangedAreas, TheRestartFrameOfALaterLoopBlockKeepsWhatItRepeats) {
+  auto image = Screen();
+  for (const std::uint8_t color : {1, 1, 4})
+    AddControl(AddFrame(*image, 0, 0, 8, 6, Filled(8, 6, color)), 10, dcNone);
+  image->Frames()[1].Extensions().Insert(0, std::make_unique<TGIFAppExtNSLoop>(image->Frames()[1]));
+  const auto before = test::PlayedTimelineOfPasses(*image, 3);
+  RecodeChangedAreas(*image);
+  EXPECT_EQ(Pixels(image->Frames()[1]), Filled(8, 6, 1));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 3), true));
+}
+
+// Six colours shown up to index 6 and a transparent entry at 9: the table
+// drops to seven entries (three bits) and the transparent index moves to
+// the one entry below that the frame does not show.
+TEST(TightenColorTables, CutsATableToItsShownColours) {
+  auto image = Screen();
+  image->GlobalMap().Append(RGB(9, 9, 9));
+  image->GlobalMap().Append(RGB(0, 0, 0));
+  std::vector<std::uint8_t> pixels{0, 1, 2, 4, 5, 6, 9, 9, 9, 9, 9, 9};
+  AddControl(AddFrame(*image, 0, 0, 4, 3, pixels), 10, dcNone, 9);
+  const auto before = test::PlayedTimelineOfPasses(*image, 1);
+  TightenColorTables(*image);
+  EXPECT_EQ(image->GlobalMap().Count(), 7);
+  EXPECT_EQ(TransparentIndexOf(image->Frames()[0]), 3);
+  EXPECT_EQ(Pixels(image->Frames()[0]), (std::vector<std::uint8_t>{0, 1, 2, 4, 5, 6, 3, 3, 3, 3, 3, 3}));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 1), true));
+}
+
+// A large frame that shows three colours of a 256-colour table is written
+// with two-bit codes in a table of its own; a small one stays on the global
+// table, which the other frame still needs.
+TEST(GiveFramesSmallTables, TakesATableOfItsOwnWhereThatIsSmaller) {
+  auto image = std::make_unique<TGIFImage>();
+  image->Header().SetScreenWidth(64);
+  image->Header().SetScreenHeight(64);
+  for (const TColor color : test::Palette(256))
+    image->GlobalMap().Append(color);
+  std::vector<std::uint8_t> all(256);
+  for (int i = 0; i < 256; ++i)
+    all[std::size_t(i)] = std::uint8_t(i);
+  AddControl(AddFrame(*image, 0, 0, 16, 16, all), 10, dcNone);
+  std::vector<std::uint8_t> three(64 * 64);
+  for (std::size_t i = 0; i < three.size(); ++i)
+    three[i] = std::uint8_t(i * 7 % 11 < 5 ? 200 : i % 3 == 0 ? 17 : 90);
+  AddControl(AddFrame(*image, 0, 0, 64, 64, three), 10, dcNone, 90);
+  const auto before = test::PlayedTimelineOfPasses(*image, 1);
+  const std::size_t size = test::Save(*image).size();
+  GiveFramesSmallTables(*image);
+  EXPECT_EQ(image->Frames()[0].LocalMap().Count(), 0);
+  EXPECT_EQ(image->Frames()[1].LocalMap().Count(), 3);
+  EXPECT_EQ(image->GlobalMap().Count(), 256);
+  EXPECT_LT(test::Save(*image).size(), size);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 1), true));
+}
+
+class RecodedAnimation : public ::testing::TestWithParam<test::NamedAnimation> {};
+
+TEST_P(RecodedAnimation, PlaysAsBeforeInEveryPass) {
+  auto image = GetParam().build();
+  ExpectRecodedPlaysAsBefore(*image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecodedAnimation, ::testing::ValuesIn(test::OptimizerAnimations()),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace avuz
