@@ -162,6 +162,8 @@ public:
   QString DocumentFacts() const;
   void ShowHtmlCode();
   void ExportFrames();
+  // The optimization wizard; its copy replaces the document as one step.
+  void ShowOptimizeWizard();
 
   // The one way to change the document: stops playback, runs change (which
   // may change the document, the rows and the transparency switch), and
@@ -179,6 +181,13 @@ public:
   void optLoopForeverClick(bool loopForever);
   void spinPlayTimesChange(int times);
   void chkAnimationTransClick(bool checked);
+  // The Select Color button: the whole animation's transparent colour when
+  // the first selected frame is frame 0, else that frame's own.
+  void btnSelectTransColorClick();
+  void PickGlobalTransparentColor();
+  void PickFrameTransparentColor();
+  // The swatch, its label and the Select Color button.
+  bool TransparentColorEnabled() const { return controls_.imageTransparency; }
 
   // The window's events.
   void FilesDropped(const QStringList& files);

@@ -3,19 +3,13 @@
 #include <cstddef>
 
 #include "optimize/color_map_optimizer.h"
+#include "optimize/size_report.h"
 #include "common/gif_exception.h"
-#include "common/stream.h"
 #include "gif/gif_image.h"
 
 namespace avuz {
 
 namespace {
-
-std::size_t EncodedSize(TGIFImage& image) {
-  MemoryStream bytes;
-  image.SaveToStream(bytes);
-  return bytes.Bytes().size();
-}
 
 struct Candidate {
   TOptimizeOptions options = 0;

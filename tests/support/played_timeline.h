@@ -1,25 +1,11 @@
 #pragma once
 
-#include <vector>
-
-#include "raster/bitmap.h"
-
-namespace avuz {
-class TGIFImage;
-}
+// The played timeline lives in the engine now (the wizard compares with it);
+// the tests keep their names for it.
+#include "gif/played_timeline.h"
 
 namespace avuz::test {
-
-// What a viewer sees: the composited pictures in turn, each with how long
-// it stays. A frame that changes nothing on the screen only lengthens the
-// picture before it.
-struct ShownPicture {
-  Bitmap picture;
-  int milliseconds = 0;
-};
-std::vector<ShownPicture> PlayedTimeline(TGIFImage& image);
-
-// Same size and same pixels (32-bit pictures).
-bool SamePicture(const Bitmap& a, const Bitmap& b);
-
+using avuz::PlayedTimeline;
+using avuz::SamePicture;
+using avuz::ShownPicture;
 } // namespace avuz::test
