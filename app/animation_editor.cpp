@@ -897,6 +897,7 @@ void TAnimationEditor::PickGlobalTransparentColor() {
   }
   controls_.transparentColor = pick->color;
   controls_.transparentIndex = pick->index;
+  ShowPickedDisposal();
   transparencyFlag_ = true;
   SetTransparencyControl(documentTransparent_);
   transparencyFlag_ = false;
@@ -937,10 +938,21 @@ void TAnimationEditor::PickFrameTransparentColor() {
   }
   controls_.transparentColor = pick->color;
   controls_.transparentIndex = document_->Frames()[row].ControlBlock()->TransparentIndex();
+  ShowPickedDisposal();
   transparencyFlag_ = true;
   SetTransparencyControl(documentTransparent_);
   transparencyFlag_ = false;
   emit controlsChanged();
+}
+
+void TAnimationEditor::ShowPickedDisposal() {
+  const int first = FirstSelected();
+  if (first < 0)
+    return;
+  if (const TGIFGraphicControlExtension* control = document_->Frames()[first].ControlBlock();
+      control && control->Disposal() < kDisposalItemCount)
+    SetDisposalControl(control->Disposal());
+  ShowMixedValues();
 }
 
 void TAnimationEditor::RemoveFrames() {

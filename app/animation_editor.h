@@ -265,6 +265,8 @@ private:
   void SetDisposalControl(int index);
   void SetTransparencyControl(bool checked);
   void ShowLoopCount();
+  // The panel shows the disposal a transparent-colour pick gave.
+  void ShowPickedDisposal();
   void TransparencyChanged();
   std::vector<bool> Selection() const;
   void ReorderSelected(const std::vector<int>& order);

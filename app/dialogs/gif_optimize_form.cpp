@@ -92,9 +92,10 @@ struct TfrmGifOptimize::Job {
 
 namespace {
 
-constexpr int kPageWidth = 337;
-constexpr int kPageHeight = 300;
-constexpr int kClientWidth = 340;
+// Wider than the classic 337: the captions must not be clipped in today's fonts.
+constexpr int kPageWidth = 417;
+constexpr int kPageHeight = 370;
+constexpr int kClientWidth = 420;
 constexpr int kButtonStrip = 37;
 constexpr int kPreviewWidth = 150;
 constexpr int kPreviewHeight = 90;

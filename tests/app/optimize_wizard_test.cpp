@@ -165,6 +165,9 @@ TEST_F(OptimizeWizardTest, CancelLeavesTheDocumentAndFinishReplacesItUndoably) {
   };
 
   ASSERT_TRUE(editor.CommandEnabled(cmdOptimize));
+  Select({});
+  EXPECT_FALSE(editor.CommandEnabled(cmdOptimize));
+  Select({0});
   editor.DispatchCommand(cmdOptimize);
   EXPECT_EQ(ui.optimizeWizards, 1);
   EXPECT_FALSE(editor.Modified());

@@ -146,6 +146,7 @@ TEST_F(TransparentPickTest, FrameZeroPicksForTheWholeAnimationExceptFramesWithTh
   EXPECT_EQ(editor.Controls().transparentColor, EntryColor(1));
   EXPECT_EQ(editor.Controls().transparentIndex, 1);
   EXPECT_EQ(editor.Document().BackgroundColor(), EntryColor(1));
+  EXPECT_EQ(editor.Controls().disposalIndex, dcBackground);
   EXPECT_TRUE(editor.Modified());
   EXPECT_EQ(editor.CommandCaption(cmdUndo), "&Undo Transparent Color");
   editor.DispatchCommand(cmdUndo);
