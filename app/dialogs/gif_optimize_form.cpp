@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "bitmap_image.h"
 #include "gif/gif_image.h"

@@ -64,9 +64,9 @@ public:
   QPushButton* btnNext;
   QPushButton* btnCancel;
 
+private:
   struct Job;
 
-private:
   void ShowPage();
   void RunOptimization();
   void AbandonOptimization();
