@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "animation_files.h"
 #include "bitmap_image.h"
@@ -32,6 +33,8 @@ namespace avuz {
 namespace {
 
 constexpr int kDropOpenDelayMilliseconds = 250;
+// Long enough that typing a value or stepping a spin box measures once.
+constexpr int kSavedSizeDelayMilliseconds = 300;
 constexpr int kDefaultDelay = 100;
 constexpr int kDisposalItemCount = 4;
 // The spin edit holds two decimals; this keeps 0.29 from truncating to 28.
@@ -89,6 +92,10 @@ TAnimationEditor::TAnimationEditor(UserInterface& ui, QObject* parent) : QObject
   thumbnailTimer_.setSingleShot(true);
   thumbnailTimer_.setInterval(0);
   connect(&thumbnailTimer_, &QTimer::timeout, this, &TAnimationEditor::MakeNextThumbnail);
+  savedSizeTimer_.setSingleShot(true);
+  savedSizeTimer_.setInterval(kSavedSizeDelayMilliseconds);
+  connect(&savedSizeTimer_, &QTimer::timeout, this, &TAnimationEditor::MeasureSavedSize);
+  connect(&savedSize_, &TSavedSizeEstimate::measured, this, &TAnimationEditor::UpdateCommandStates);
   UpdateCommandStates();
 }
 
@@ -240,7 +247,32 @@ QString TAnimationEditor::DocumentFacts() const {
                       .arg(loops == 0 ? QString("loops forever") : QString("plays %1 time%2").arg(loops).arg(loops == 1 ? "" : "s"));
   if (!fileName_.isEmpty() && QFileInfo::exists(fileName_))
     facts += QString(", %1 KB on disk").arg(QFileInfo(fileName_).size() / 1024.0, 0, 'f', 1);
+  if (const auto bytes = savedSize_.Bytes(); bytes && modified_)
+    facts += QString(", %1 KB if saved now").arg(double(*bytes) / 1024.0, 0, 'f', 1);
   return facts;
+}
+
+void TAnimationEditor::UpdateSavedSizeEstimate() {
+  if (modified_ && hasContent_) {
+    savedSizeTimer_.start();
+    return;
+  }
+  savedSizeTimer_.stop();
+  savedSize_.Clear();
+}
+
+void TAnimationEditor::MeasureSavedSize() {
+  if (!modified_ || !hasContent_)
+    return;
+  auto copy = std::make_unique<TGIFImage>();
+  // Copying is quick and must not flash the progress bar.
+  const auto progress = std::exchange(document_->OnProgress, nullptr);
+  copy->Assign(document_.get());
+  document_->OnProgress = progress;
+  // Measured as Save would write it.
+  NormaliseAnimation(*copy, false, BackgroundForPlayback());
+  savedSize_.Measure(std::move(copy));
+  UpdateCommandStates();
 }
 
 void TAnimationEditor::ShowHelp() { ShellOpenFile(ui_, HelpFilePath()); }
@@ -316,6 +348,7 @@ void TAnimationEditor::ResetDocument() {
   fileName_.clear();
   UpdateTitle();
   modified_ = false;
+  UpdateSavedSizeEstimate();
   document_->Clear();
   history_.Clear();
   stillImage_ = QImage();
@@ -371,6 +404,7 @@ bool TAnimationEditor::OpenAnimationFile(const QString& path) {
   hasContent_ = true;
   fileName_ = path;
   modified_ = false;
+  UpdateSavedSizeEstimate();
   UpdateTitle();
   RememberFile(path);
 
@@ -420,6 +454,7 @@ bool TAnimationEditor::WriteAnimationFile(const QString& path) {
   }
   fileName_ = path;
   modified_ = false;
+  UpdateSavedSizeEstimate();
   history_.MarkClean();
   UpdateTitle();
   RememberFile(path);
@@ -574,6 +609,7 @@ void TAnimationEditor::DocumentReplaced(bool showPanel) {
     RenderStill(first);
   }
   RefreshPreviewWindow();
+  UpdateSavedSizeEstimate();
   UpdateCommandStates();
   emit previewChanged();
 }

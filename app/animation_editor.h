@@ -18,6 +18,7 @@
 #include "edit_history.h"
 #include "gif/gif_types.h"
 #include "preview_playback.h"
+#include "saved_size_estimate.h"
 
 namespace avuz {
 
@@ -164,6 +165,11 @@ public:
   void ExportFrames();
   // The optimization wizard; its copy replaces the document as one step.
   void ShowOptimizeWizard();
+  // Asks for an AVI file and imports it.
+  void ImportAvi();
+  // The video becomes the document, untitled and modified, in one step that
+  // Undo takes back; a failure or Cancel leaves the document as it was.
+  void ImportAviFile(const QString& path);
 
   // The one way to change the document: stops playback, runs change (which
   // may change the document, the rows and the transparency switch), and
@@ -240,6 +246,8 @@ private:
   // the document after it changed under them.
   void DocumentReplaced(bool showPanel);
 
+  // The converted animation, saved and read back, replaces the document.
+  void InstallImportedAnimation(TGIFImage& converted);
   bool ConfirmSaveChanges();
   void ResetDocument();
   bool WriteAnimationFile(const QString& path);
@@ -261,6 +269,10 @@ private:
   void RenderStill(int row);
   // Gives the first row without a thumbnail one, and goes on later.
   void MakeNextThumbnail();
+  // The size if saved now is measured after edits; a saved or untouched
+  // document has its size on disk.
+  void UpdateSavedSizeEstimate();
+  void MeasureSavedSize();
   void SetDelayControl(double seconds);
   void SetDisposalControl(int index);
   void SetTransparencyControl(bool checked);
@@ -309,6 +321,9 @@ private:
   int progressPercent_ = 0;
   QTimer timerDelayedFileOpen_;
   QTimer thumbnailTimer_;
+  // Edits in quick succession are measured once, after the last.
+  QTimer savedSizeTimer_;
+  TSavedSizeEstimate savedSize_;
 };
 
 } // namespace avuz

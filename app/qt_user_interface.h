@@ -26,6 +26,7 @@ public:
   std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage& document) override;
   std::optional<TransparentPick> PickTransparentColor(TGIFImage& document, int frame, int index,
                                                       TColor color) override;
+  std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) override;
 
 private:
   QPointer<QWidget> owner_;

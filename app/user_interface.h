@@ -47,6 +47,20 @@ public:
     TColor color = 0;
   };
 
+  // A modeless progress window (TfrmProgress) over a long operation that
+  // runs on this thread, with the main window disabled until it goes.
+  class ProgressWindow {
+  public:
+    virtual ~ProgressWindow() = default;
+    // The step's text, repainted at once.
+    virtual void SetText(const QString& text) = 0;
+    // The bar runs from 0 to maximum and stands at 0.
+    virtual void SetMaximum(int maximum) = 0;
+    virtual void Step() = 0;
+    // Handles pending events first: a click on Cancel lands here.
+    virtual bool Cancelled() = 0;
+  };
+
   virtual ~UserInterface() = default;
 
   // The chosen path, or empty when the user cancelled.
@@ -77,6 +91,8 @@ public:
   // none), starting at index and color; none when the user cancelled.
   virtual std::optional<TransparentPick> PickTransparentColor(TGIFImage& document, int frame, int index,
                                                               TColor color) = 0;
+  // Shows a progress window with this text; it closes when released.
+  virtual std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) = 0;
 };
 
 } // namespace avuz

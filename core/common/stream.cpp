@@ -60,6 +60,11 @@ void ByteViewStream::Write(const void*, std::size_t) {
 
 void ByteViewStream::Seek(std::int64_t position) { position_ = std::max<std::int64_t>(0, position); }
 
+void CountingStream::Write(const void*, std::size_t count) {
+  position_ += std::int64_t(count);
+  size_ = std::max(size_, position_);
+}
+
 namespace {
 
 [[noreturn]] void ThrowSystemError(const std::string& what, const std::string& path) {

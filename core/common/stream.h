@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +67,21 @@ public:
 private:
   std::span<const std::uint8_t> data_;
   std::int64_t position_ = 0;
+};
+
+// Counts what is written and keeps nothing: the size a document would have
+// on disk, without holding its bytes.
+class CountingStream : public Stream {
+public:
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  void Write(const void* buffer, std::size_t count) override;
+  std::int64_t Position() const override { return position_; }
+  void Seek(std::int64_t position) override { position_ = std::max<std::int64_t>(0, position); }
+  std::int64_t Size() const override { return size_; }
+
+private:
+  std::int64_t position_ = 0;
+  std::int64_t size_ = 0;
 };
 
 // A buffered file. Opening failures throw std::runtime_error with the

@@ -63,6 +63,13 @@ public:
   std::vector<PickRequest> pickRequests;
   std::deque<std::optional<TransparentPick>> pickAnswers;
   std::function<std::optional<TransparentPick>(TGIFImage&, const PickRequest&)> onPickTransparentColor;
+  // Every text shown in progress windows, in order, and how many windows
+  // were shown and are open now.
+  QStringList progressTexts;
+  int progressWindows = 0;
+  int openProgressWindows = 0;
+  // Cancel is pressed once a progress text starting with this was shown.
+  QString cancelProgressAt;
 
   QString AskOpenFileName(const FileDialog& dialog) override;
   QString AskSaveFileName(const FileDialog& dialog) override;
@@ -77,6 +84,7 @@ public:
   std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage& document) override;
   std::optional<TransparentPick> PickTransparentColor(TGIFImage& document, int frame, int index,
                                                       TColor color) override;
+  std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) override;
 
   // The texts of the messages shown so far, in order.
   QStringList MessageTexts() const;
