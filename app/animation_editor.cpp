@@ -19,6 +19,7 @@
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
+#include "gif/transparent_color_pick.h"
 #include "optimize/frame_export.h"
 #include "product_info.h"
 #include "program_folder.h"
@@ -294,6 +295,32 @@ void TAnimationEditor::ExportFrames() {
   }
   request.folder = fileName_.isEmpty() ? lastFolder_ : QFileInfo(fileName_).absolutePath();
   ui_.ShowExporter(request);
+}
+
+void TAnimationEditor::ShowOptimizeWizard() {
+  std::unique_ptr<TGIFImage> optimized = ui_.RunOptimizeWizard(*document_);
+  if (!optimized)
+    return;
+  Edit("Optimize", [&] {
+    // Through a snapshot: the document keeps its listeners, and the copy's
+    // pixels are shared, not copied.
+    DocumentSnapshot::Take(*optimized, nullptr)->Restore(*document_);
+    const int count = document_->Frames().Count();
+    if (count != int(rows_.size())) {
+      // Frames went: which row stood for which frame is lost with them.
+      const bool oneSource = std::all_of(rows_.begin(), rows_.end(),
+                                         [&](const TFrameRow& row) { return row.source == rows_.front().source; });
+      const QString source = oneSource && !rows_.empty() ? rows_.front().source : QFileInfo(fileName_).fileName();
+      rows_.assign(std::size_t(count), TFrameRow{});
+      for (TFrameRow& row : rows_)
+        row.source = source;
+      if (!rows_.empty())
+        rows_.front().selected = true;
+    }
+    for (TFrameRow& row : rows_)
+      row.thumbnail = QImage();
+  });
+  emit selectionChanged();
 }
 
 bool TAnimationEditor::ConfirmSaveChanges() {
@@ -877,6 +904,97 @@ void TAnimationEditor::TransparencyChanged() {
     for (TFrameRow& row : rows_)
       row.thumbnail = QImage();
   });
+}
+
+void TAnimationEditor::btnSelectTransColorClick() {
+  const int first = FirstSelected();
+  if (first < 0)
+    return;
+  Guarded([&] {
+    if (first == 0)
+      PickGlobalTransparentColor();
+    else
+      PickFrameTransparentColor();
+  });
+}
+
+void TAnimationEditor::PickGlobalTransparentColor() {
+  if (rows_.empty())
+    return;
+  const auto pick = ui_.PickTransparentColor(*document_, 0, controls_.transparentIndex,
+                                             controls_.transparentColor.value_or(RGB(0, 0, 0)));
+  if (!pick)
+    return;
+  std::vector<bool> ownTransparency;
+  for (const TFrameRow& row : rows_)
+    ownTransparency.push_back(row.ownTransparency != 0);
+  std::vector<int> full;
+  {
+    BusyCursor busy;
+    Edit("Transparent Color", [&] {
+      full = avuz::PickGlobalTransparentColor(*document_, pick->color, ownTransparency);
+      for (TFrameRow& row : rows_)
+        row.thumbnail = QImage();
+    });
+  }
+  controls_.transparentColor = pick->color;
+  controls_.transparentIndex = pick->index;
+  ShowPickedDisposal();
+  transparencyFlag_ = true;
+  SetTransparencyControl(documentTransparent_);
+  transparencyFlag_ = false;
+  emit controlsChanged();
+  if (!full.empty()) {
+    QStringList frames;
+    for (int frame : full)
+      frames.append(QString::number(frame + 1));
+    ui_.ShowMessage(UserInterface::Icon::Warning, "Transparent Color",
+                    QString("The color tables of these frames have no room for the color; the frames were left as "
+                            "they were: %1")
+                        .arg(frames.join(", ")));
+  }
+}
+
+void TAnimationEditor::PickFrameTransparentColor() {
+  const int row = FirstSelected();
+  if (row < 0)
+    return;
+  const auto pick = ui_.PickTransparentColor(*document_, row, 0, RGB(0, 0, 0));
+  if (!pick)
+    return;
+  bool picked = false;
+  {
+    BusyCursor busy;
+    Edit("Transparent Color", [&] {
+      picked = avuz::PickFrameTransparentColor(document_->Frames()[row], pick->index, pick->color);
+      if (picked) {
+        rows_[std::size_t(row)].ownTransparency = 1;
+        rows_[std::size_t(row)].thumbnail = QImage();
+      }
+    });
+  }
+  if (!picked) {
+    ui_.ShowMessage(UserInterface::Icon::Warning, "Transparent Color",
+                    "The color is not in the frame's color table, and the table has no room for another color.");
+    return;
+  }
+  controls_.transparentColor = pick->color;
+  controls_.transparentIndex = document_->Frames()[row].ControlBlock()->TransparentIndex();
+  ShowPickedDisposal();
+  transparencyFlag_ = true;
+  SetTransparencyControl(documentTransparent_);
+  transparencyFlag_ = false;
+  emit controlsChanged();
+}
+
+void TAnimationEditor::ShowPickedDisposal() {
+  const int first = FirstSelected();
+  if (first < 0)
+    return;
+  if (const TGIFGraphicControlExtension* control = document_->Frames()[first].ControlBlock();
+      control && control->Disposal() < kDisposalItemCount)
+    SetDisposalControl(control->Disposal());
+  ShowMixedValues();
 }
 
 void TAnimationEditor::RemoveFrames() {

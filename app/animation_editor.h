@@ -163,6 +163,8 @@ public:
   QString DocumentFacts() const;
   void ShowHtmlCode();
   void ExportFrames();
+  // The optimization wizard; its copy replaces the document as one step.
+  void ShowOptimizeWizard();
   // Asks for an AVI file and imports it.
   void ImportAvi();
   // The video becomes the document, untitled and modified, in one step that
@@ -185,6 +187,13 @@ public:
   void optLoopForeverClick(bool loopForever);
   void spinPlayTimesChange(int times);
   void chkAnimationTransClick(bool checked);
+  // The Select Color button: the whole animation's transparent colour when
+  // the first selected frame is frame 0, else that frame's own.
+  void btnSelectTransColorClick();
+  void PickGlobalTransparentColor();
+  void PickFrameTransparentColor();
+  // The swatch, its label and the Select Color button.
+  bool TransparentColorEnabled() const { return controls_.imageTransparency; }
 
   // The window's events.
   void FilesDropped(const QStringList& files);
@@ -271,6 +280,8 @@ private:
   void SetDisposalControl(int index);
   void SetTransparencyControl(bool checked);
   void ShowLoopCount();
+  // The panel shows the disposal a transparent-colour pick gave.
+  void ShowPickedDisposal();
   void TransparencyChanged();
   std::vector<bool> Selection() const;
   void ReorderSelected(const std::vector<int>& order);

@@ -13,6 +13,10 @@ QRgb ToQRgb(TColor color) { return qRgb(GetRValue(color), GetGValue(color), GetB
 
 } // namespace
 
+QColor ToQColor(TColor color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+
+TColor FromQColor(const QColor& color) { return RGB(color.red(), color.green(), color.blue()); }
+
 QImage ToQImage(const Bitmap& bitmap) {
   if (bitmap.Empty())
     return {};

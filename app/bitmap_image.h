@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
+
+#include "common/color_value.h"
 
 namespace avuz {
 
@@ -12,5 +15,8 @@ QImage ToQImage(const Bitmap& bitmap);
 // The same, with the pixels whose bit is set in the 1-bit mask (of the
 // bitmap's size) left transparent.
 QImage ToQImage(const Bitmap& bitmap, const Bitmap& mask);
+
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
 
 } // namespace avuz

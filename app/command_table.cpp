@@ -75,7 +75,7 @@ const std::vector<CommandInfo>& CommandTable() {
       {cmdHtmlCode, "Get HTML Code...", "", "", none, true,
        [](const S& s) { return s.hasContent && s.selected > 0; }, [](E& e) { e.ShowHtmlCode(); }},
       {cmdOptimize, "Optimize my Animation...", "", "", none, true,
-       [](const S& s) { return s.hasContent && s.selected > 0; }, nullptr},
+       [](const S& s) { return s.hasContent && s.selected > 0; }, [](E& e) { e.ShowOptimizeWizard(); }},
       {cmdHelpContents, "Help Contents...", "F1", "help-contents", QStyle::SP_DialogHelpButton, true,
        nullptr, [](E& e) { e.ShowHelp(); }},
       {cmdAbout, "&About...", "", "help-about", QStyle::SP_MessageBoxInformation, true,

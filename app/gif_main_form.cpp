@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 #include <iterator>
 
+#include "bitmap_image.h"
 #include "command_table.h"
 #include "delay_spin_box.h"
 #include "form_position.h"
@@ -48,8 +49,6 @@ namespace {
 constexpr int kPanelWidths[kStatusPanelCount] = {20, 225, 50};
 constexpr int kStatusBarHeight = 19;
 constexpr QSize kDefaultSize(940, 800);
-
-QColor ToQColor(TColor color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
 
 } // namespace
 
@@ -248,6 +247,7 @@ QWidget* TfrmGifMain::CreatePropertyPanel() {
           [this] { editor_.optLoopForeverClick(optLoopForever_->isChecked()); });
   connect(spinPlayTimes_, &QSpinBox::valueChanged, this, [this](int value) { editor_.spinPlayTimesChange(value); });
   connect(chkAnimationTrans_, &QCheckBox::toggled, this, [this](bool checked) { editor_.chkAnimationTransClick(checked); });
+  connect(btnSelectTransColor_, &QPushButton::clicked, this, [this] { editor_.btnSelectTransColorClick(); });
   return pnlProperties_;
 }
 
@@ -382,15 +382,14 @@ void TfrmGifMain::SyncControls() {
   }
   spinPlayTimes_->setEnabled(!controls.loopForever);
   lblTimes_->setEnabled(!controls.loopForever);
-  lblTransColor_->setEnabled(controls.imageTransparency);
-  shpTransColor_->setEnabled(controls.imageTransparency);
+  lblTransColor_->setEnabled(editor_.TransparentColorEnabled());
+  shpTransColor_->setEnabled(editor_.TransparentColorEnabled());
   QPalette swatch = shpTransColor_->palette();
   swatch.setColor(QPalette::Window, controls.transparentColor ? ToQColor(*controls.transparentColor)
                                                               : palette().color(QPalette::Window));
   shpTransColor_->setPalette(swatch);
   shpTransColor_->setToolTip(controls.transparentColor ? QString("Index %1").arg(controls.transparentIndex) : QString());
-  // The colour picker is not part of the editor yet.
-  btnSelectTransColor_->setEnabled(false);
+  btnSelectTransColor_->setEnabled(editor_.TransparentColorEnabled());
 }
 
 void TfrmGifMain::ZoomPreview(int step, double zoom) {

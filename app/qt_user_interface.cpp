@@ -11,8 +11,11 @@
 #include "dialogs/about_form.h"
 #include "dialogs/exporter_form.h"
 #include "dialogs/gif_html_code_form.h"
+#include "dialogs/gif_optimize_form.h"
+#include "dialogs/palette_form.h"
 #include "dialogs/progress_form.h"
 #include "dialogs/swf_html_form.h"
+#include "gif/gif_image.h"
 #include "product_info.h"
 
 namespace avuz {
@@ -85,6 +88,21 @@ void QtUserInterface::ShowHtmlCode(const QString& fileName, int width, int heigh
 void QtUserInterface::ShowExporter(const ExporterRequest& request) {
   TfrmExporter form(*this, request, owner_);
   form.exec();
+}
+
+std::unique_ptr<TGIFImage> QtUserInterface::RunOptimizeWizard(const TGIFImage& document) {
+  TfrmGifOptimize form(*this, document, owner_);
+  if (form.exec() != QDialog::Accepted)
+    return nullptr;
+  return form.TakeOptimizedCopy();
+}
+
+std::optional<UserInterface::TransparentPick> QtUserInterface::PickTransparentColor(TGIFImage& document, int frame,
+                                                                                    int index, TColor color) {
+  TfrmPalette form(document, frame, index, color, owner_);
+  if (form.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return TransparentPick{form.SelectedIndex(), form.SelectedColor()};
 }
 
 namespace {

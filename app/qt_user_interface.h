@@ -23,6 +23,9 @@ public:
   void Beep() override;
   void ShowHtmlCode(const QString& fileName, int width, int height) override;
   void ShowExporter(const ExporterRequest& request) override;
+  std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage& document) override;
+  std::optional<TransparentPick> PickTransparentColor(TGIFImage& document, int frame, int index,
+                                                      TColor color) override;
   std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) override;
 
 private:

@@ -4,7 +4,10 @@
 #include <QStringList>
 #include <QUrl>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "common/color_value.h"
 
 namespace avuz {
 
@@ -35,6 +38,13 @@ public:
     std::vector<int> selected;
     // Where the save dialog starts.
     QString folder;
+  };
+
+  // The colour chosen in the transparent colour picker: its entry in the
+  // frame's table (-1 when the table lacks it) and the colour itself.
+  struct TransparentPick {
+    int index = 0;
+    TColor color = 0;
   };
 
   // A modeless progress window (TfrmProgress) over a long operation that
@@ -74,6 +84,13 @@ public:
   // The frame export dialog; it asks for the file name through this
   // interface and writes the files itself.
   virtual void ShowExporter(const ExporterRequest& request) = 0;
+  // The optimization wizard over the document, which it only reads: the
+  // optimized copy on Finish, null when the user cancelled.
+  virtual std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage& document) = 0;
+  // The transparent colour picker showing frame of the document (-1 for
+  // none), starting at index and color; none when the user cancelled.
+  virtual std::optional<TransparentPick> PickTransparentColor(TGIFImage& document, int frame, int index,
+                                                              TColor color) = 0;
   // Shows a progress window with this text; it closes when released.
   virtual std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) = 0;
 };

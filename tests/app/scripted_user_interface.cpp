@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gif/gif_image.h"
+
 namespace avuz::test {
 
 QString ScriptedUserInterface::AskOpenFileName(const FileDialog& dialog) {
@@ -63,6 +65,26 @@ void ScriptedUserInterface::ShowExporter(const ExporterRequest& request) {
   exporterDialogs.push_back(request);
   if (onExporter)
     onExporter(request);
+}
+
+std::unique_ptr<TGIFImage> ScriptedUserInterface::RunOptimizeWizard(const TGIFImage& document) {
+  ++optimizeWizards;
+  return onOptimizeWizard ? onOptimizeWizard(document) : nullptr;
+}
+
+std::optional<UserInterface::TransparentPick> ScriptedUserInterface::PickTransparentColor(TGIFImage& document,
+                                                                                          int frame, int index,
+                                                                                          TColor color) {
+  pickRequests.push_back({frame, index, color});
+  if (onPickTransparentColor)
+    return onPickTransparentColor(document, pickRequests.back());
+  if (pickAnswers.empty()) {
+    ADD_FAILURE() << "unscripted colour pick";
+    return std::nullopt;
+  }
+  std::optional<TransparentPick> answer = pickAnswers.front();
+  pickAnswers.pop_front();
+  return answer;
 }
 
 namespace {

@@ -50,6 +50,19 @@ public:
   std::vector<ExporterRequest> exporterDialogs;
   // Plays the user's part in the export dialog (e.g. on a real form).
   std::function<void(const ExporterRequest&)> onExporter;
+  // Play the user's part in the optimization wizard and the colour picker
+  // (e.g. on a real form); without them the wizard is cancelled and the
+  // picker answers the next of pickAnswers.
+  int optimizeWizards = 0;
+  std::function<std::unique_ptr<TGIFImage>(const TGIFImage&)> onOptimizeWizard;
+  struct PickRequest {
+    int frame;
+    int index;
+    TColor color;
+  };
+  std::vector<PickRequest> pickRequests;
+  std::deque<std::optional<TransparentPick>> pickAnswers;
+  std::function<std::optional<TransparentPick>(TGIFImage&, const PickRequest&)> onPickTransparentColor;
   // Every text shown in progress windows, in order, and how many windows
   // were shown and are open now.
   QStringList progressTexts;
@@ -68,6 +81,9 @@ public:
   void Beep() override;
   void ShowHtmlCode(const QString& fileName, int width, int height) override;
   void ShowExporter(const ExporterRequest& request) override;
+  std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage& document) override;
+  std::optional<TransparentPick> PickTransparentColor(TGIFImage& document, int frame, int index,
+                                                      TColor color) override;
   std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) override;
 
   // The texts of the messages shown so far, in order.

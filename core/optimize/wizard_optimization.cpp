@@ -1,0 +1,42 @@
+#include "optimize/wizard_optimization.h"
+
+#include "gif/gif_image.h"
+#include "optimize/color_map_optimizer.h"
+
+namespace avuz {
+
+TOptimizeOptions OptimizeOptionsOf(const TOptimizationChoices& choices) {
+  TOptimizeOptions options = 0;
+  if (choices.removeNonVisible)
+    options |= osCleanup;
+  if (choices.sortPalettes)
+    options |= osColorMaps;
+  if (choices.trimFrames)
+    options |= osTrimFrames;
+  if (choices.mergeDuplicatePixels)
+    options |= osMergePixels;
+  return options;
+}
+
+void PrepareWorkingCopy(TGIFImage& copy, const TGIFImage& document) {
+  copy.SetPaletteBits(document.PaletteBits());
+  copy.DitherStyle = document.DitherStyle;
+  copy.Assign(&document);
+}
+
+void RunOptimization(TGIFImage& copy, const TOptimizationChoices& choices) {
+  if (copy.IsEmpty())
+    return;
+  if (const TOptimizeOptions options = OptimizeOptionsOf(choices); options != 0)
+    OptimizeAnimation(copy, options);
+  if (choices.optimizeAllPalettes) {
+    copy.GlobalMap().SortByUsage();
+    for (const auto& frame : copy.Frames())
+      if (!frame->IsEmpty() && frame->LocalMap().Count() > 0)
+        frame->LocalMap().SortByUsage();
+  }
+  if (choices.removeLocalPalettes)
+    RunColorMapOptimizer(copy);
+}
+
+} // namespace avuz

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "common/gif_exception.h"
+#include "gif/played_timeline.h"
+#include "optimize/size_report.h"
+#include "optimize/wizard_optimization.h"
+#include "support/gif_fixtures.h"
+#include "support/optimize_animations.h"
+
+namespace avuz {
+namespace {
+
+TEST(WizardOptimization, EachBoxGivesItsOptionBit) {
+  struct Case {
+    TOptimizationChoices choices;
+    TOptimizeOptions options;
+  };
+  const Case cases[] = {
+      {{false, false, false, false, false, false}, 0},
+      {{true, false, false, false, false, false}, osColorMaps},
+      {{false, true, true, false, false, false}, 0},
+      {{false, false, false, true, false, false}, osTrimFrames},
+      {{false, false, false, false, true, false}, osMergePixels},
+      {{false, false, false, false, false, true}, osCleanup},
+      {{}, osColorMaps | osTrimFrames | osMergePixels},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OptimizeOptionsOf(c.choices), c.options);
+}
+
+TEST(WizardOptimization, NothingChosenWritesTheDocumentUnchanged) {
+  for (const auto& animation : test::OptimizerAnimations()) {
+    const auto document = animation.build();
+    TGIFImage copy;
+    PrepareWorkingCopy(copy, *document);
+    RunOptimization(copy, {false, false, false, false, false, false});
+    EXPECT_EQ(test::Save(copy), test::Save(*document)) << animation.name;
+  }
+}
+
+TEST(WizardOptimization, TheFrameChoicesPlayAsBeforeAndTheMergeLeavesOneTable) {
+  for (const auto& animation : test::OptimizerAnimations()) {
+    auto document = animation.build();
+    TGIFImage copy;
+    PrepareWorkingCopy(copy, *document);
+    EXPECT_EQ(copy.PaletteBits(), document->PaletteBits());
+    try {
+      RunOptimization(copy, {true, true, false, true, true, true});
+    } catch (const GIFException&) {
+      continue;  // documents the optimizer refuses stay out of the comparison
+    }
+    EXPECT_TRUE(PlaysTheSame(*document, *test::Load(test::Save(copy)))) << animation.name;
+    // More colours than one table holds show other colours once merged:
+    // the wizard reports that as changed playback.
+    RunOptimization(copy, {false, false, true, false, false, false});
+    for (const auto& frame : copy.Frames())
+      EXPECT_EQ(frame->LocalMap().Count(), 0) << animation.name;
+  }
+}
+
+TEST(DownloadTime, EveryRateIsInKilobitsPerSecond) {
+  struct Case {
+    const char* name;
+    double seconds;
+  };
+  // 100 000 bytes are 800 000 bits.
+  const Case cases[] = {{"28.8", 800.0 / 28.8}, {"56.6", 800.0 / 56.6}, {"DSL", 800.0 / 128}, {"T-1", 800.0 / 1544}};
+  ASSERT_EQ(ConnectionRates.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_STREQ(ConnectionRates[i].name, cases[i].name);
+    EXPECT_NEAR(DownloadSeconds(100000, ConnectionRates[i].kilobitsPerSecond), cases[i].seconds, 1e-9);
+  }
+}
+
+} // namespace
+} // namespace avuz
