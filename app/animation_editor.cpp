@@ -538,7 +538,7 @@ TAnimationEditor::EditorState TAnimationEditor::CaptureState(const EditorState* 
   return state;
 }
 
-void TAnimationEditor::Edit(const QString& label, const std::function<void()>& change) {
+void TAnimationEditor::Edit(const QString& label, const std::function<void()>& change, EditMerge merge) {
   const bool wasPlaying = Playing();
   StopPlayback();
   EditorState before = CaptureState(history_.Latest());
@@ -554,11 +554,11 @@ void TAnimationEditor::Edit(const QString& label, const std::function<void()>& c
       after.documentTransparent != before.documentTransparent || after.fileName != before.fileName ||
       after.hasContent != before.hasContent) {
     const EditorState* last = history_.Latest();
-    const bool merge = last && SameSelection(*last->rows, rows_);
+    const bool merged = merge == EditMerge::Typed && last && SameSelection(*last->rows, rows_);
     // The panel already shows an edit made with it, and a box being typed
     // in must keep its text; frames that moved or went are shown anew.
     const bool panelChanged = !SameFrames(*after.rows, *before.rows) || !SameSelection(*after.rows, *before.rows);
-    history_.Record(label, std::move(before), std::move(after), merge);
+    history_.Record(label, std::move(before), std::move(after), merged);
     modified_ = true;
     DocumentReplaced(panelChanged);
   }
@@ -832,13 +832,17 @@ void TAnimationEditor::ShowLoopCount() {
     controls_.playTimes = loopCount;
 }
 
-void TAnimationEditor::EditSelectedFrames(const QString& label, const std::function<void(TGIFSubImage&)>& edit) {
+void TAnimationEditor::EditSelectedFrames(const QString& label, const std::function<void(TGIFSubImage&)>& edit,
+                                          EditMerge merge) {
   Guarded([&] {
-    Edit(label, [&] {
-      for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].selected)
-          edit(document_->Frames()[int(i)]);
-    });
+    Edit(
+        label,
+        [&] {
+          for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i].selected)
+              edit(document_->Frames()[int(i)]);
+        },
+        merge);
   });
 }
 
@@ -848,7 +852,8 @@ void TAnimationEditor::spinDelayChange(double seconds) {
     return;
   controls_.delayMixed = false;
   const int hundredths = int(std::floor(controls_.delaySeconds * 100 + kHundredthsTolerance));
-  EditSelectedFrames("Change Delay", [hundredths](TGIFSubImage& frame) { SetFrameDelay(frame, hundredths); });
+  EditSelectedFrames(
+      "Change Delay", [hundredths](TGIFSubImage& frame) { SetFrameDelay(frame, hundredths); }, EditMerge::Typed);
 }
 
 void TAnimationEditor::cboDisposalChange(int index) {
@@ -873,7 +878,9 @@ void TAnimationEditor::spinPlayTimesChange(int times) {
 
 void TAnimationEditor::LoopChanged() {
   // The count is saved with the file: a change must not be lost on closing.
-  Edit("Loop Count", [&] { SetLoopCount(*document_, controls_.loopForever ? 0 : controls_.playTimes); });
+  Edit(
+      "Loop Count", [&] { SetLoopCount(*document_, controls_.loopForever ? 0 : controls_.playTimes); },
+      EditMerge::Typed);
   emit controlsChanged();
 }
 

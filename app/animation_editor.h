@@ -176,7 +176,10 @@ public:
   // when anything changed marks the document modified, records the step as
   // label for Undo, brings rows, panel and previews in step and plays again
   // if it was playing.
-  void Edit(const QString& label, const std::function<void()>& change);
+  // A value typed digit by digit or stepped in a box is one step: such edits
+  // merge with the step before when it has the same label and selection.
+  enum class EditMerge { Never, Typed };
+  void Edit(const QString& label, const std::function<void()>& change, EditMerge merge = EditMerge::Never);
 
   // The user changed a control.
   void lvFilesSelectItem(int row, bool selected);
@@ -286,7 +289,8 @@ private:
   std::vector<bool> Selection() const;
   void ReorderSelected(const std::vector<int>& order);
   // Applies edit to every selected frame as one undoable step.
-  void EditSelectedFrames(const QString& label, const std::function<void(TGIFSubImage&)>& edit);
+  void EditSelectedFrames(const QString& label, const std::function<void(TGIFSubImage&)>& edit,
+                          EditMerge merge = EditMerge::Never);
   void LoopChanged();
 
   void PlaybackChanged();

@@ -147,6 +147,20 @@ TEST_F(HistoryTest, AValueTypedDigitByDigitIsOneStepAndOtherFramesMakeANewOne) {
   EXPECT_FALSE(editor.CommandEnabled(cmdUndo));
 }
 
+TEST_F(HistoryTest, RepeatedCommandsAreStepsOfTheirOwn) {
+  OpenAnimation(Recipe().Frames(3).Delays({10, 10, 10}));
+  Select({1});
+  editor.cboDisposalChange(dcPrevious);
+  editor.cboDisposalChange(dcBackground);
+  editor.chkAnimationTransClick(true);
+  editor.chkAnimationTransClick(false);
+  for (const char* label : {"&Undo Transparency", "&Undo Transparency", "&Undo Change Disposal", "&Undo Change Disposal"}) {
+    EXPECT_EQ(editor.CommandCaption(cmdUndo), label);
+    editor.DispatchCommand(cmdUndo);
+  }
+  EXPECT_FALSE(editor.CommandEnabled(cmdUndo));
+}
+
 TEST_F(HistoryTest, NothingChangedRecordsNothing) {
   OpenAnimation(Recipe().Frames(3).Delays({10, 10, 10}).Repeat(0));
   editor.spinDelayChange(0.1);
