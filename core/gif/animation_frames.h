@@ -27,7 +27,7 @@ std::vector<TComposedFrame> ComposeAnimationFrames(TGIFImage& image, std::option
 // The same pass over one background colour without keeping the pictures:
 // shown gets each screen-sized 32-bit picture (alpha byte undefined) with
 // the index of the frame just drawn, and stops the pass by answering false.
-// The pass ends at the first empty frame, as the painter's does. A
+// Empty frames are passed over, as the painter passes them. A
 // rendering error, or what shown throws, ends the pass and is thrown.
 void PlayAnimationFrames(TGIFImage& image, TColor background,
                          const std::function<bool(int frame, const Bitmap& picture, int delayMilliseconds)>& shown);

@@ -97,7 +97,7 @@ Bitmap TGIFSubImage::RenderDithered(const Palette& palette, bool buildMask, Bitm
   // take the cube colour nearest the transparent colour.
   std::uint8_t fill = 0;
   if (buildMask) {
-    const TColor color = colors.ColorAt(transparent);
+    const TColor color = transparent < colors.Count() ? colors.ColorAt(transparent) : RGB(0, 0, 0);
     std::uint8_t r, g, b;
     fill = lookup.MatchColor(GetRValue(color), GetGValue(color), GetBValue(color), r, g, b);
   }
@@ -115,7 +115,7 @@ Bitmap TGIFSubImage::RenderDithered(const Palette& palette, bool buildMask, Bitm
         ditherer.SkipPixel();
         continue;
       }
-      const TColor color = colors.ColorAt(source[x]);
+      const TColor color = source[x] < colors.Count() ? colors.ColorAt(source[x]) : RGB(0, 0, 0);
       std::uint8_t r, g, b;
       row[x] = ditherer.DitherPixel(GetRValue(color), GetGValue(color), GetBValue(color), r, g, b);
     }
@@ -149,8 +149,11 @@ Palette TGIFSubImage::FramePalette() {
   TGIFImage* image = Image();
   if (image && ShouldDither(image->PlayOptions()))
     palette_ = MakeNetscapePalette();
+  else if (localMap_.Count() == 0 && image && image->GlobalMap().Count() > 0)
+    return image->GetPalette();
   else if (localMap_.Count() == 0)
-    return image ? image->GetPalette() : Palette();
+    // Without any colour table browsers draw every pixel black.
+    palette_ = Palette(TGIFColorMap::MaxCount, PaletteEntry{0, 0, 0, kPaletteNoCollapse});
   else
     palette_ = localMap_.ToPalette();
   return palette_;

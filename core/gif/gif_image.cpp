@@ -80,11 +80,32 @@ void TGIFImage::Clear() {
   PaletteModified();
 }
 
+namespace {
+
+const TGIFSubImage* FirstPicture(const TGIFImageList& frames) {
+  for (const auto& frame : frames)
+    if (frame->Width() > 0 && frame->Height() > 0)
+      return frame.get();
+  return nullptr;
+}
+
+} // namespace
+
+int TGIFImage::Width() const {
+  const TGIFSubImage* first = FirstPicture(frames_);
+  return std::max<int>(header_.ScreenWidth(), first ? std::min(first->Left() + first->Width(), 0xFFFF) : 0);
+}
+
+int TGIFImage::Height() const {
+  const TGIFSubImage* first = FirstPicture(frames_);
+  return std::max<int>(header_.ScreenHeight(), first ? std::min(first->Top() + first->Height(), 0xFFFF) : 0);
+}
+
 void TGIFImage::SetWidth(int width) {
   for (const auto& frame : frames_)
     if (frame->Left() + frame->Width() > width)
       throw GIFException("Image width too small for contained frames");
-  if (width == Width())
+  if (width == header_.ScreenWidth())
     return;
   header_.SetScreenWidth(std::uint16_t(std::min(width, 0xFFFF)));
   FreeStillBitmap();
@@ -95,7 +116,7 @@ void TGIFImage::SetHeight(int height) {
   for (const auto& frame : frames_)
     if (frame->Top() + frame->Height() > height)
       throw GIFException("Image height too small for contained frames");
-  if (height == Height())
+  if (height == header_.ScreenHeight())
     return;
   header_.SetScreenHeight(std::uint16_t(std::min(height, 0xFFFF)));
   FreeStillBitmap();
@@ -179,7 +200,16 @@ void TGIFImage::SetPaletteBits(int bits) {
 
 void TGIFImage::SaveToStream(Stream& stream) {
   Progress(TProgressStage::psStarting, 0, "Saving...");
-  savedTableDepth_ = TableDepth();
+  int globalDepth = GlobalMap().Depth();
+  int tableDepth = TableDepth();
+  for (const auto& frame : frames_) {
+    const int depth = std::max(frame->LocalMap().Depth(), frame->WrittenTableDepth());
+    if (frame->LocalMap().Count() == 0 && GlobalMap().Count() > 0)
+      globalDepth = std::max(globalDepth, depth);
+    tableDepth = std::max(tableDepth, depth);
+  }
+  savedGlobalDepth_ = globalDepth;
+  savedTableDepth_ = tableDepth;
   try {
     header_.PackFlags();
     header_.SaveToStream(stream);
@@ -191,10 +221,12 @@ void TGIFImage::SaveToStream(Stream& stream) {
     TGIFTrailer(this).SaveToStream(stream);
   } catch (...) {
     savedTableDepth_.reset();
+    savedGlobalDepth_.reset();
     Progress(TProgressStage::psEnding, 0, "Saving...");
     throw;
   }
   savedTableDepth_.reset();
+  savedGlobalDepth_.reset();
   Progress(TProgressStage::psEnding, 100, "Saving...");
 }
 

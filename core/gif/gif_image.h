@@ -56,14 +56,20 @@ public:
 
   void Clear();
   bool IsEmpty() const { return frames_.Count() == 0; }
-  int Width() const { return header_.ScreenWidth(); }
-  int Height() const { return header_.ScreenHeight(); }
+  // The canvas the animation is shown on: the logical screen enlarged to
+  // hold the first frame, as browsers show it. Saving writes this size.
+  int Width() const;
+  int Height() const;
   // Fail when a frame would no longer fit.
   void SetWidth(int width);
   void SetHeight(int height);
 
   TGIFFileVersion FileVersion() const;
   int TableDepth() const;
+  // The global table's depth as written: deep enough for every pixel of the
+  // frames that use it (browsers show pixels beyond a table black, and the
+  // black padding entries show them the same).
+  int WrittenGlobalDepth() const { return savedGlobalDepth_.value_or(GlobalMap().Depth()); }
   bool HasTransparency() const;
 
   // Takes ownership of the frame; answers its index.
@@ -146,6 +152,7 @@ private:
   // Set while saving: every frame without a local table asks for it, and
   // asking walks all frames.
   std::optional<int> savedTableDepth_;
+  std::optional<int> savedGlobalDepth_;
   std::recursive_mutex paintersLock_;
   TPlayOptions playOptions_ = DefaultPlayOptions;
   Palette palette_;

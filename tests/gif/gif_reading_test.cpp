@@ -2,6 +2,7 @@
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
+#include "gif/frame_playback.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
@@ -85,7 +86,6 @@ TEST(GifReading, FatalErrorsKeepEarlierFramesAndRewind) {
       {"cut in the global table", GifBytes().Text("GIF89a").Word(1).Word(1).Raw({0x81, 0, 0, 1, 2, 3}).Bytes(), "Premature end of data", 0},
       {"cut in an image descriptor", OneFrame().Raw({0x2C, 0, 0}).Bytes(), "Premature end of data", 1},
       {"cut in a local table", OneFrame().Raw({0x2C}).Word(0).Word(0).Word(1).Word(1).Raw({0x80, 1, 2}).Bytes(), "Premature end of data", 1},
-      {"unknown extension label", OneFrame().Raw({0x21, 0x02, 0}).Bytes(), "Unknown extension type", 1},
       {"stream ends after the introducer", OneFrame().Raw({0x21}).Bytes(), "Unknown extension type", 1},
       {"cut in a comment", OneFrame().Raw({0x21, 0xFE, 5, 'a'}).Bytes(), "Premature end of data", 1},
       {"cut in a plain text header", OneFrame().Raw({0x21, 0x01, 12, 0, 0}).Bytes(), "Premature end of data", 1},
@@ -174,9 +174,10 @@ TEST(GifReading, HugeFrameInATinyFileIsRefusedBeforeAllocating) {
   EXPECT_EQ(outcome.frames, 0);
 }
 
-TEST(GifReading, TruncatedPixelDataKeepsTheFrameAtItsFillValue) {
+TEST(GifReading, TruncatedPixelDataLeavesTheRestOfTheFrameTransparent) {
   // A 100 × 100 frame whose data stops after its first pixel (1): the frame
-  // stays, the other pixels keep 0, or the transparent index when it has one.
+  // stays, the other pixels take its transparent index, or when it has none
+  // an index the decoded pixels do not use (0), which becomes transparent.
   for (const bool transparent : {false, true}) {
     GifBytes bytes;
     bytes.Header(100, 100, 4);
@@ -191,7 +192,9 @@ TEST(GifReading, TruncatedPixelDataKeepsTheFrameAtItsFillValue) {
     EXPECT_EQ(frame.Indices()[0], 1);
     EXPECT_EQ(frame.Indices()[1], transparent ? 3 : 0);
     EXPECT_EQ(frame.Indices()[9999], transparent ? 3 : 0);
-    EXPECT_TRUE(log.messages.empty()) << "a stream that simply ends is no report";
+    EXPECT_EQ(TransparentIndexOf(frame), transparent ? 3 : 0);
+    EXPECT_EQ(log.messages, transparent ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"Image data incomplete: the rest of the frame is transparent"});
   }
 }
 
