@@ -65,14 +65,16 @@ void TGIFExtensionList::LoadFromStream(Stream& stream, TGIFSubImage& parent) {
       break;
     }
     const TGIFExtensionClass* extensionClass = FindExtensionClass(stream);
-    if (!extensionClass) {
+    // Browsers step over blocks they cannot read; so do we, and the block is
+    // not written again.
+    const bool unreadable = extensionClass == &TGIFApplicationExtension::Class;
+    if (!extensionClass || unreadable) {
       std::uint8_t label;
-      if (!stream.ReadByte(label) || FindExtension(label))
+      if (!stream.ReadByte(label) || (FindExtension(label) && !unreadable))
         throw GIFException("Unknown extension type");
-      // Browsers step over blocks they do not know; so do we, and the block
-      // is not written again.
       SkipSubBlocks(stream);
-      Diagnose(1, "Unknown extension type 0x" + HexByte(label) + " skipped");
+      Diagnose(1, unreadable ? "Unsupported Application Extension block size: block skipped"
+                             : "Unknown extension type 0x" + HexByte(label) + " skipped");
       if (!stream.ReadByte(byte))
         return;
       continue;

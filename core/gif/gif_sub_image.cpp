@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "common/gif_exception.h"
@@ -375,7 +376,17 @@ void TGIFImageList::LoadFromStream(Stream& stream, TGIFImage& image) {
       return;
     }
     auto frame = std::make_unique<TGIFSubImage>(&image);
-    frame->LoadFromStream(stream);
+    try {
+      frame->LoadFromStream(stream);
+    } catch (const GIFException& error) {
+      // A file cut short: browsers show the frames before the cut.
+      const bool picturesBefore = std::any_of(begin(), end(), [](const auto& kept) { return !kept->IsEmpty(); });
+      if (std::string_view(error.what()) != "Premature end of data" || !picturesBefore)
+        throw;
+      image.Diagnose(this, 1, "Premature end of data: the frames before it are kept");
+      stream.Seek(stream.Size());
+      return;
+    }
     Add(std::move(frame));
     image.Progress(TProgressStage::psRunning,
                    int(std::min<std::int64_t>(stream.Position(), size) * 100 / size), "Loading...");
