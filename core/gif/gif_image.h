@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -56,10 +57,12 @@ public:
 
   void Clear();
   bool IsEmpty() const { return frames_.Count() == 0; }
-  // The canvas the animation is shown on: the logical screen enlarged to
-  // hold the first frame, as browsers show it. Saving writes this size.
-  int Width() const;
-  int Height() const;
+  // The canvas the animation is shown on: the logical screen, enlarged when
+  // a file was read whose first frame reaches beyond it, as browsers show
+  // it. Saving writes this size; setting the screen size drops the
+  // enlargement.
+  int Width() const { return std::max<int>(header_.ScreenWidth(), canvasWidth_); }
+  int Height() const { return std::max<int>(header_.ScreenHeight(), canvasHeight_); }
   // Fail when a frame would no longer fit.
   void SetWidth(int width);
   void SetHeight(int height);
@@ -148,6 +151,10 @@ private:
   TGIFHeader header_;
   TGIFImageList frames_;
   int paletteBits_ = 8;
+  // The union of the screen and the first frame of the file read; kept
+  // through edits, so that moving or trimming that frame leaves the canvas.
+  int canvasWidth_ = 0;
+  int canvasHeight_ = 0;
   std::uint64_t unprovedPixelsLeft_ = UnprovedPixelAllowance;
   // Set while saving: every frame without a local table asks for it, and
   // asking walks all frames.
@@ -164,6 +171,7 @@ private:
   bool paletteQuery_ = false;
 
   friend class TGIFPainter;
+  void EnlargeCanvasForFirstFrame();
   void FreeStillBitmap();
   void ResetCaches();
 };
