@@ -35,8 +35,17 @@ QImage ToQImage(const Bitmap& bitmap) {
     return image;
   }
   QImage image(width, height, QImage::Format_RGB32);
+  const bool trueColor = bitmap.Format() == PixelFormat::Bits32 || bitmap.Format() == PixelFormat::Device;
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    if (trueColor) {
+      // Blue, green, red, alpha bytes are a QRgb already; playback shows a
+      // screenful per frame this way.
+      const auto* source = reinterpret_cast<const std::uint32_t*>(bitmap.ScanLine(y));
+      for (int x = 0; x < width; ++x)
+        row[x] = source[x] | 0xFF000000u;
+      continue;
+    }
     for (int x = 0; x < width; ++x)
       row[x] = ToQRgb(bitmap.Pixel(x, y));
   }

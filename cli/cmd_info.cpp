@@ -89,6 +89,7 @@ json Describe(const TGIFImage& image) {
   }
   return {{"signature", header.SignatureRead()},
           {"screen", {{"width", header.ScreenWidth()}, {"height", header.ScreenHeight()}}},
+          {"canvas", {{"width", image.Width()}, {"height", image.Height()}}},
           {"background_index", header.BackgroundIndex()},
           {"aspect_ratio", header.AspectRatio()},
           {"global_color_table", image.GlobalMap().Count()},
@@ -121,6 +122,9 @@ void PrintText(const json& info) {
   std::printf("signature: %s\n", info["signature"].get<std::string>().c_str());
   std::printf("screen: %d x %d, background index %d, aspect byte %d\n", int(info["screen"]["width"]),
               int(info["screen"]["height"]), int(info["background_index"]), int(info["aspect_ratio"]));
+  if (info["canvas"] != info["screen"])
+    std::printf("canvas: %d x %d, enlarged to hold the first frame\n", int(info["canvas"]["width"]),
+                int(info["canvas"]["height"]));
   std::printf("global colour table: %d entries\n", int(info["global_color_table"]));
   if (info["loop"].is_null())
     std::printf("loop: none (plays once)\n");

@@ -1,11 +1,37 @@
-// Any bytes must end in a loaded document or a GIFException; a loaded
-// document must also survive being written and read again.
+// Any bytes must end in a loaded document or a GIFException. Whatever loads
+// saves, and the saved file plays the same frames for the same times.
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <span>
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
+#include "gif/animation_frames.h"
 #include "gif/gif_image.h"
+
+namespace {
+
+// Playing a huge canvas many times per input would slow the search to a crawl.
+constexpr std::uint64_t kComposedPixelLimit = std::uint64_t(1) << 20;
+
+bool SameFrames(const std::vector<avuz::TComposedFrame>& a, const std::vector<avuz::TComposedFrame>& b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const avuz::Bitmap& x = a[i].Picture;
+    const avuz::Bitmap& y = b[i].Picture;
+    if (a[i].DelayMilliseconds != b[i].DelayMilliseconds || x.Width() != y.Width() || x.Height() != y.Height())
+      return false;
+    for (int row = 0; row < x.Height(); ++row)
+      if (std::memcmp(x.ScanLine(row), y.ScanLine(row), std::size_t(x.Width()) * 4) != 0)
+        return false;
+  }
+  return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Truncated frames are filled by the reader; a smaller allowance keeps
@@ -19,15 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (image.IsEmpty())
     return 0;
+  // A GIFException here escapes: a document that opened must save.
   avuz::MemoryStream written;
-  try {
-    image.SaveToStream(written);
-  } catch (const avuz::GIFException&) {
-    // Pixels beyond a table's count cannot be written; that is reported.
-    return 0;
-  }
+  image.SaveToStream(written);
   avuz::TGIFImage reread;
   written.Seek(0);
   reread.LoadFromStream(written);
+
+  const std::uint64_t pixels = std::uint64_t(image.Width()) * std::uint64_t(image.Height());
+  if (pixels * std::uint64_t(image.Frames().Count()) > kComposedPixelLimit)
+    return 0;
+  if (!SameFrames(avuz::ComposeAnimationFrames(image, std::nullopt),
+                  avuz::ComposeAnimationFrames(reread, std::nullopt)))
+    std::abort();
   return 0;
 }

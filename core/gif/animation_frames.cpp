@@ -1,5 +1,6 @@
 #include "gif/animation_frames.h"
 
+#include "gif/frame_compositor.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 std::vector<TComposedFrame> PlayOver(TGIFImage& image, TColor background) {
   std::vector<TComposedFrame> frames;
-  PlayAnimationFrames(image, background, [&](int, const Bitmap& picture, int wait) {
+  PlayThroughPainter(image, background, [&](int, const Bitmap& picture, int wait) {
     frames.push_back({picture, wait});
     return true;
   });
@@ -20,8 +21,8 @@ void SetAlpha(Bitmap& picture, int x, int y, std::uint8_t alpha) { picture.ScanL
 
 } // namespace
 
-void PlayAnimationFrames(TGIFImage& image, TColor background,
-                         const std::function<bool(int, const Bitmap&, int)>& shown) {
+void PlayThroughPainter(TGIFImage& image, TColor background,
+                        const std::function<bool(int, const Bitmap&, int)>& shown) {
   TCanvas canvas;
   canvas.Picture = Bitmap(image.Width(), image.Height(), PixelFormat::Bits32);
   FillRect(canvas.Picture, BoundsOf(canvas.Picture), background);
@@ -53,7 +54,7 @@ void PlayAnimationFrames(TGIFImage& image, TColor background,
     std::rethrow_exception(error);
 }
 
-std::vector<TComposedFrame> ComposeAnimationFrames(TGIFImage& image, std::optional<TColor> background) {
+std::vector<TComposedFrame> ComposeThroughPainter(TGIFImage& image, std::optional<TColor> background) {
   if (background) {
     std::vector<TComposedFrame> frames = PlayOver(image, *background);
     for (TComposedFrame& frame : frames)
@@ -79,6 +80,42 @@ std::vector<TComposedFrame> ComposeAnimationFrames(TGIFImage& image, std::option
     }
   }
   return overBlack;
+}
+
+void PlayAnimationFrames(TGIFImage& image, TColor background,
+                         const std::function<bool(int, const Bitmap&, int)>& shown) {
+  if (ShouldDither(image.PlayOptions()))
+    PlayThroughPainter(image, background, shown);
+  else
+    CompositeAnimationFrames(image, background, shown);
+}
+
+void ComposeAnimationFrames(TGIFImage& image, std::optional<TColor> background,
+                            const std::function<bool(int, const Bitmap&, int)>& shown) {
+  if (!ShouldDither(image.PlayOptions())) {
+    CompositeAnimationFrames(image, background, shown);
+    return;
+  }
+  // The painter does not say which frame each picture shows: count the
+  // frames it passes over.
+  int frame = 0;
+  for (const TComposedFrame& composed : ComposeThroughPainter(image, background)) {
+    while (image.Frames()[frame].IsEmpty())
+      ++frame;
+    if (!shown(frame++, composed.Picture, composed.DelayMilliseconds))
+      return;
+  }
+}
+
+std::vector<TComposedFrame> ComposeAnimationFrames(TGIFImage& image, std::optional<TColor> background) {
+  if (ShouldDither(image.PlayOptions()))
+    return ComposeThroughPainter(image, background);
+  std::vector<TComposedFrame> frames;
+  CompositeAnimationFrames(image, background, [&](int, const Bitmap& picture, int delay) {
+    frames.push_back({picture, delay});
+    return true;
+  });
+  return frames;
 }
 
 } // namespace avuz

@@ -6,6 +6,7 @@
 #include "color/fixed_palettes.h"
 #include "color/floyd_steinberg_ditherer.h"
 #include "common/gif_exception.h"
+#include "gif/frame_compositor.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_sub_image.h"
@@ -97,7 +98,7 @@ Bitmap TGIFSubImage::RenderDithered(const Palette& palette, bool buildMask, Bitm
   // take the cube colour nearest the transparent colour.
   std::uint8_t fill = 0;
   if (buildMask) {
-    const TColor color = colors.ColorAt(transparent);
+    const TColor color = transparent < colors.Count() ? colors.ColorAt(transparent) : RGB(0, 0, 0);
     std::uint8_t r, g, b;
     fill = lookup.MatchColor(GetRValue(color), GetGValue(color), GetBValue(color), r, g, b);
   }
@@ -115,7 +116,7 @@ Bitmap TGIFSubImage::RenderDithered(const Palette& palette, bool buildMask, Bitm
         ditherer.SkipPixel();
         continue;
       }
-      const TColor color = colors.ColorAt(source[x]);
+      const TColor color = source[x] < colors.Count() ? colors.ColorAt(source[x]) : RGB(0, 0, 0);
       std::uint8_t r, g, b;
       row[x] = ditherer.DitherPixel(GetRValue(color), GetGValue(color), GetBValue(color), r, g, b);
     }
@@ -149,8 +150,11 @@ Palette TGIFSubImage::FramePalette() {
   TGIFImage* image = Image();
   if (image && ShouldDither(image->PlayOptions()))
     palette_ = MakeNetscapePalette();
+  else if (localMap_.Count() == 0 && image && image->GlobalMap().Count() > 0)
+    return image->GetPalette();
   else if (localMap_.Count() == 0)
-    return image ? image->GetPalette() : Palette();
+    // Without any colour table browsers draw every pixel black.
+    palette_ = Palette(TGIFColorMap::MaxCount, PaletteEntry{0, 0, 0, kPaletteNoCollapse});
   else
     palette_ = localMap_.ToPalette();
   return palette_;
@@ -168,19 +172,31 @@ void TGIFSubImage::ResetFramePalette() {
 }
 
 void TGIFSubImage::PaintFrame(TCanvas& canvas, const Rect& rect, bool transparent) {
-  const Bitmap* picture = RenderBitmap();
-  if (!picture)
+  if (IsEmpty())
     return;
-  const TGIFImage* image = Image();
+  TGIFImage* image = Image();
   const int screenWidth = ScreenExtent(image ? image->Width() : 0, left_ + width_);
   const int screenHeight = ScreenExtent(image ? image->Height() : 0, top_ + height_);
   const Rect target{rect.left + MulDiv(left_, rect.Width(), screenWidth),
                     rect.top + MulDiv(top_, rect.Height(), screenHeight),
                     rect.left + MulDiv(left_ + width_, rect.Width(), screenWidth),
                     rect.top + MulDiv(top_ + height_, rect.Height(), screenHeight)};
+  const PixelFormat format = canvas.Picture.Format();
+  if (target.Width() == width_ && target.Height() == height_ &&
+      (format == PixelFormat::Bits32 || format == PixelFormat::Device) && !(image && ShouldDither(image->PlayOptions()))) {
+    // Unscaled onto true colour, as playback draws: rows straight from the
+    // indices, no rendering. Alpha 0, as the raster operations leave it.
+    const Rect area{std::max(target.left, 0), std::max(target.top, 0), std::min(target.right, canvas.Picture.Width()),
+                    std::min(target.bottom, canvas.Picture.Height())};
+    if (!area.IsEmpty())
+      DrawFrameIndices(canvas.Picture, *this, target.left, target.top, area, FrameColorLookup(*this, 0),
+                       transparent && hasTransparency_ && controlBlock_ ? controlBlock_->TransparentIndex() : -1);
+    canvas.Changed();
+    return;
+  }
   const Bitmap* mask = transparent && hasTransparency_ ? TransparencyMask() : nullptr;
   // Asking for the mask may have rendered the frame again.
-  picture = RenderBitmap();
+  const Bitmap* picture = RenderBitmap();
   if (mask)
     MaskedDraw(canvas.Picture, target, *picture, *mask);
   else

@@ -232,10 +232,10 @@ bool TGIFColorMap::SortByUsage() {
   return true;
 }
 
-void TGIFColorMap::SaveToStream(Stream& stream) const {
+void TGIFColorMap::SaveToStream(Stream& stream, int depth) const {
   if (count_ == 0)
     return;
-  std::vector<std::uint8_t> padded(std::size_t(3) << Depth(), 0);
+  std::vector<std::uint8_t> padded(std::size_t(3) << std::max(Depth(), depth), 0);
   std::memcpy(padded.data(), entries_.data(), std::size_t(count_) * 3);
   stream.Write(padded.data(), padded.size());
 }

@@ -58,8 +58,8 @@ public:
   // the pixels that use this table. Answers false when nothing was sorted.
   virtual bool SortByUsage();
 
-  // Writes Count entries padded with black up to 2^Depth entries.
-  void SaveToStream(Stream& stream) const;
+  // Writes Count entries padded with black up to 2^max(Depth, depth) entries.
+  void SaveToStream(Stream& stream, int depth = 0) const;
   void LoadFromStream(Stream& stream, int count);
 
   virtual void Diagnose(int severity, const std::string& message) const = 0;

@@ -1,6 +1,8 @@
 #include "gif/gif_extension.h"
 
+#include <algorithm>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,22 @@ void TGIFExtension::WriteIntroducer(Stream& stream) const {
   stream.Write(start, sizeof start);
 }
 
+namespace {
+
+std::string HexByte(std::uint8_t value) {
+  const char* const digits = "0123456789ABCDEF";
+  return {digits[value >> 4], digits[value & 15]};
+}
+
+// Size bytes and data up to the 0x00 terminator, or to the end of the stream.
+void SkipSubBlocks(Stream& stream) {
+  std::uint8_t size;
+  while (stream.ReadByte(size) && size != 0)
+    stream.Skip(std::min<std::int64_t>(size, stream.Remaining()));
+}
+
+} // namespace
+
 TGIFExtensionList::TGIFExtensionList(TGIFSubImage& frame) : TGIFList(frame.Image()), frame_(frame) {}
 
 void TGIFExtensionList::LoadFromStream(Stream& stream, TGIFSubImage& parent) {
@@ -47,8 +65,20 @@ void TGIFExtensionList::LoadFromStream(Stream& stream, TGIFSubImage& parent) {
       break;
     }
     const TGIFExtensionClass* extensionClass = FindExtensionClass(stream);
-    if (!extensionClass)
-      throw GIFException("Unknown extension type");
+    // Browsers step over blocks they cannot read; so do we, and the block is
+    // not written again.
+    const bool unreadable = extensionClass == &TGIFApplicationExtension::Class;
+    if (!extensionClass || unreadable) {
+      std::uint8_t label;
+      if (!stream.ReadByte(label) || (FindExtension(label) && !unreadable))
+        throw GIFException("Unknown extension type");
+      SkipSubBlocks(stream);
+      Diagnose(1, unreadable ? "Unsupported Application Extension block size: block skipped"
+                             : "Unknown extension type 0x" + HexByte(label) + " skipped");
+      if (!stream.ReadByte(byte))
+        return;
+      continue;
+    }
     stream.Skip(-1);
     std::unique_ptr<TGIFExtension> extension = extensionClass->create(parent);
     extension->LoadFromStream(stream);

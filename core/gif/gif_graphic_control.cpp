@@ -48,6 +48,11 @@ void TGIFGraphicControlExtension::SetTransparentColor(TColor color) {
   block_[4] = std::uint8_t(Frame().EffectiveMap().FindOrAppend(color));
 }
 
+void TGIFGraphicControlExtension::MarkTransparent(std::uint8_t index) {
+  block_[4] = index;
+  SetTransparent(true);
+}
+
 void TGIFGraphicControlExtension::SetDelay(std::uint16_t delay) {
   block_[2] = std::uint8_t(delay);
   block_[3] = std::uint8_t(delay >> 8);
@@ -64,12 +69,16 @@ void TGIFGraphicControlExtension::SaveToStream(Stream& stream) {
 
 void TGIFGraphicControlExtension::LoadFromStream(Stream& stream) {
   ReadIntroducer(stream);
+  // Browsers take delay, disposal and transparency from the last control
+  // block before an image, so the last one read governs the frame.
+  TGIFSubImage& frame = Frame();
+  frame.controlBlock_ = this;
+  frame.hasTransparency_ = false;
   if (stream.Read(block_.data(), block_.size()) < block_.size()) {
     Diagnose(1, "Premature end of data");
     return;
   }
-  if (Transparent())
-    Frame().hasTransparency_ = true;
+  frame.hasTransparency_ = Transparent();
 }
 
 } // namespace avuz

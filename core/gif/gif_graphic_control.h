@@ -28,6 +28,9 @@ public:
   void SetTransparentIndex(int index);
   TColor TransparentColor() const;
   void SetTransparentColor(TColor color);
+  // Sets the flag and the index unchecked: a reader's repair may pick an
+  // index beyond the table (the table written grows to hold it).
+  void MarkTransparent(std::uint8_t index);
   std::uint16_t Delay() const { return std::uint16_t(block_[2] | block_[3] << 8); }
   void SetDelay(std::uint16_t delay);
   std::uint8_t Disposal() const { return (block_[1] >> 2) & 7; }

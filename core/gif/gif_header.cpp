@@ -34,7 +34,8 @@ void TGIFHeader::PackFlags() {
   const int colorResolution = (Image() ? Image()->TableDepth() : globalMap_.Depth()) - 1;
   std::uint8_t packed = std::uint8_t((colorResolution & 7) << 4);
   if (globalMap_.Count() > 0) {
-    packed |= kGlobalTablePresent | std::uint8_t((globalMap_.Depth() - 1) & 7);
+    const int depth = Image() ? Image()->WrittenGlobalDepth() : globalMap_.Depth();
+    packed |= kGlobalTablePresent | std::uint8_t((depth - 1) & 7);
     if (globalMap_.Sorted())
       packed |= kSortFlag;
   } else {
@@ -69,13 +70,16 @@ void TGIFHeader::SaveToStream(Stream& stream) {
   const TGIFFileVersion version = Image() ? Image()->FileVersion() : fvNone;
   if (version == fvNone)
     throw GIFException("Unsupported GIF version");
+  // The canvas as shown, so that every reader plays the same picture.
+  const int width = Image() ? Image()->Width() : screenWidth_;
+  const int height = Image() ? Image()->Height() : screenHeight_;
   std::uint8_t bytes[13] = {'G', 'I', 'F', '8', std::uint8_t(version == fv87a ? '7' : '9'), 'a',
-                            std::uint8_t(screenWidth_), std::uint8_t(screenWidth_ >> 8),
-                            std::uint8_t(screenHeight_), std::uint8_t(screenHeight_ >> 8),
+                            std::uint8_t(width), std::uint8_t(width >> 8),
+                            std::uint8_t(height), std::uint8_t(height >> 8),
                             packed_, backgroundIndex_, aspectRatio_};
   stream.Write(bytes, sizeof bytes);
   if (packed_ & kGlobalTablePresent)
-    globalMap_.SaveToStream(stream);
+    globalMap_.SaveToStream(stream, Image() ? Image()->WrittenGlobalDepth() : 0);
 }
 
 void TGIFHeader::LoadFromStream(Stream& stream) {

@@ -76,17 +76,30 @@ void TGIFImage::Clear() {
   GlobalMap().Reset();
   header_.SetScreenWidth(0);
   header_.SetScreenHeight(0);
+  canvasWidth_ = canvasHeight_ = 0;
   header_.PackFlags();
   PaletteModified();
 }
+
+namespace {
+
+const TGIFSubImage* FirstPicture(const TGIFImageList& frames) {
+  for (const auto& frame : frames)
+    if (frame->Width() > 0 && frame->Height() > 0)
+      return frame.get();
+  return nullptr;
+}
+
+} // namespace
 
 void TGIFImage::SetWidth(int width) {
   for (const auto& frame : frames_)
     if (frame->Left() + frame->Width() > width)
       throw GIFException("Image width too small for contained frames");
-  if (width == Width())
+  if (width == header_.ScreenWidth() && canvasWidth_ == 0)
     return;
   header_.SetScreenWidth(std::uint16_t(std::min(width, 0xFFFF)));
+  canvasWidth_ = 0;
   FreeStillBitmap();
   Changed();
 }
@@ -95,9 +108,10 @@ void TGIFImage::SetHeight(int height) {
   for (const auto& frame : frames_)
     if (frame->Top() + frame->Height() > height)
       throw GIFException("Image height too small for contained frames");
-  if (height == Height())
+  if (height == header_.ScreenHeight() && canvasHeight_ == 0)
     return;
   header_.SetScreenHeight(std::uint16_t(std::min(height, 0xFFFF)));
+  canvasHeight_ = 0;
   FreeStillBitmap();
   Changed();
 }
@@ -150,6 +164,8 @@ void TGIFImage::Assign(const TGIFImage* source) {
   try {
     Progress(TProgressStage::psStarting, 0, "Copying...");
     header_.Assign(source->header_);
+    canvasWidth_ = source->canvasWidth_;
+    canvasHeight_ = source->canvasHeight_;
     PaletteMethod = source->PaletteMethod;
     DitherStyle = source->DitherStyle;
     const int count = source->frames_.Count();
@@ -179,7 +195,16 @@ void TGIFImage::SetPaletteBits(int bits) {
 
 void TGIFImage::SaveToStream(Stream& stream) {
   Progress(TProgressStage::psStarting, 0, "Saving...");
-  savedTableDepth_ = TableDepth();
+  int globalDepth = GlobalMap().Depth();
+  int tableDepth = TableDepth();
+  for (const auto& frame : frames_) {
+    const int depth = std::max(frame->LocalMap().Depth(), frame->WrittenTableDepth());
+    if (frame->LocalMap().Count() == 0 && GlobalMap().Count() > 0)
+      globalDepth = std::max(globalDepth, depth);
+    tableDepth = std::max(tableDepth, depth);
+  }
+  savedGlobalDepth_ = globalDepth;
+  savedTableDepth_ = tableDepth;
   try {
     header_.PackFlags();
     header_.SaveToStream(stream);
@@ -191,10 +216,12 @@ void TGIFImage::SaveToStream(Stream& stream) {
     TGIFTrailer(this).SaveToStream(stream);
   } catch (...) {
     savedTableDepth_.reset();
+    savedGlobalDepth_.reset();
     Progress(TProgressStage::psEnding, 0, "Saving...");
     throw;
   }
   savedTableDepth_.reset();
+  savedGlobalDepth_.reset();
   Progress(TProgressStage::psEnding, 100, "Saving...");
 }
 
@@ -208,13 +235,25 @@ void TGIFImage::LoadFromStream(Stream& stream) {
     frames_.LoadFromStream(stream, *this);
     TGIFTrailer(this).LoadFromStream(stream);
   } catch (...) {
+    EnlargeCanvasForFirstFrame();
     stream.Seek(start);
     Progress(TProgressStage::psEnding, 0, "Loading...");
     Changed();
     throw;
   }
+  EnlargeCanvasForFirstFrame();
   Progress(TProgressStage::psEnding, 100, "Loading...");
   Changed();
+}
+
+void TGIFImage::EnlargeCanvasForFirstFrame() {
+  const TGIFSubImage* first = FirstPicture(frames_);
+  if (!first)
+    return;
+  canvasWidth_ = std::min(first->Left() + first->Width(), 0xFFFF);
+  canvasHeight_ = std::min(first->Top() + first->Height(), 0xFFFF);
+  if (canvasWidth_ > header_.ScreenWidth() || canvasHeight_ > header_.ScreenHeight())
+    Diagnose(this, 1, "The first frame reaches beyond the logical screen: the canvas is enlarged to hold it");
 }
 
 void TGIFImage::SaveToFile(const std::string& path) {

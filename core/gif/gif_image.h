@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -56,14 +57,22 @@ public:
 
   void Clear();
   bool IsEmpty() const { return frames_.Count() == 0; }
-  int Width() const { return header_.ScreenWidth(); }
-  int Height() const { return header_.ScreenHeight(); }
+  // The canvas the animation is shown on: the logical screen, enlarged when
+  // a file was read whose first frame reaches beyond it, as browsers show
+  // it. Saving writes this size; setting the screen size drops the
+  // enlargement.
+  int Width() const { return std::max<int>(header_.ScreenWidth(), canvasWidth_); }
+  int Height() const { return std::max<int>(header_.ScreenHeight(), canvasHeight_); }
   // Fail when a frame would no longer fit.
   void SetWidth(int width);
   void SetHeight(int height);
 
   TGIFFileVersion FileVersion() const;
   int TableDepth() const;
+  // The global table's depth as written: deep enough for every pixel of the
+  // frames that use it (browsers show pixels beyond a table black, and the
+  // black padding entries show them the same).
+  int WrittenGlobalDepth() const { return savedGlobalDepth_.value_or(GlobalMap().Depth()); }
   bool HasTransparency() const;
 
   // Takes ownership of the frame; answers its index.
@@ -142,10 +151,15 @@ private:
   TGIFHeader header_;
   TGIFImageList frames_;
   int paletteBits_ = 8;
+  // The union of the screen and the first frame of the file read; kept
+  // through edits, so that moving or trimming that frame leaves the canvas.
+  int canvasWidth_ = 0;
+  int canvasHeight_ = 0;
   std::uint64_t unprovedPixelsLeft_ = UnprovedPixelAllowance;
   // Set while saving: every frame without a local table asks for it, and
   // asking walks all frames.
   std::optional<int> savedTableDepth_;
+  std::optional<int> savedGlobalDepth_;
   std::recursive_mutex paintersLock_;
   TPlayOptions playOptions_ = DefaultPlayOptions;
   Palette palette_;
@@ -157,6 +171,7 @@ private:
   bool paletteQuery_ = false;
 
   friend class TGIFPainter;
+  void EnlargeCanvasForFirstFrame();
   void FreeStillBitmap();
   void ResetCaches();
 };

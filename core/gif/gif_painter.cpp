@@ -129,10 +129,15 @@ void TGIFPainter::PlayOnce() {
 
   while (loopsLeft != 0 && !stop_) {
     currentFrame_ = restartFrame;
+    bool shown = false;
     while (currentFrame_ < frameCount && !stop_) {
       TGIFSubImage& frame = image_->Frames()[currentFrame_];
-      if (frame.IsEmpty())
-        break;
+      // Blocks without a picture after them are no frame to a browser.
+      if (frame.IsEmpty()) {
+        ++currentFrame_;
+        continue;
+      }
+      shown = true;
       if (delay > 0) {
         frame.RenderBitmap();
         const std::int64_t now = NowMilliseconds();
@@ -180,7 +185,7 @@ void TGIFPainter::PlayOnce() {
     }
     if (loopsLeft > 0)
       --loopsLeft;
-    if (!((options_ & poAnimate) && (options_ & poLoop)))
+    if (!((options_ & poAnimate) && (options_ & poLoop)) || !shown)
       break;
   }
 }

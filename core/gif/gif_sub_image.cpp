@@ -1,8 +1,12 @@
 #include "gif/gif_sub_image.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
@@ -212,11 +216,33 @@ void TGIFSubImage::PackFlags() {
   }
 }
 
-void TGIFSubImage::SaveToStream(Stream& stream) {
-  extensions_.SaveToStream(stream);
+int TGIFSubImage::WrittenTableDepth() const {
   if (IsEmpty())
+    return 0;
+  const std::uint8_t highest = *std::max_element(indices_.data(), indices_.data() + indices_.size());
+  return std::max(1, int(std::bit_width(unsigned(highest))));
+}
+
+void TGIFSubImage::SaveToStream(Stream& stream) {
+  if (IsEmpty()) {
+    // A control block governs the next image: written here it would take
+    // over the next frame's.
+    for (const auto& extension : extensions_)
+      if (!dynamic_cast<const TGIFGraphicControlExtension*>(extension.get()))
+        extension->SaveToStream(stream);
     return;
+  }
+  extensions_.SaveToStream(stream);
   PackFlags();
+  const int pixelDepth = WrittenTableDepth();
+  const bool global = localMap_.Count() == 0 && Image() && Image()->GlobalMap().Count() > 0;
+  // Pixels beyond the table, or a frame without any table, show black in
+  // browsers: the table written is extended with black to hold them.
+  const int localDepth = global ? 0 : std::max(localMap_.Depth(), pixelDepth);
+  if (localDepth > localMap_.Depth()) {
+    Diagnose(1, "Color table extended with black for pixels beyond it");
+    packed_ = std::uint8_t((packed_ & ~0x47) | kLocalTablePresent | (localDepth - 1));
+  }
   // Always 0x2C: a stray separator byte the reader tolerated must not
   // make the written file unreadable.
   const std::uint8_t descriptor[10] = {ImageSeparator,
@@ -226,15 +252,17 @@ void TGIFSubImage::SaveToStream(Stream& stream) {
                                        std::uint8_t(height_), std::uint8_t(height_ >> 8),
                                        packed_};
   stream.Write(descriptor, sizeof descriptor);
-  localMap_.SaveToStream(stream);
-
   int codeSize;
   int colorLimit;
-  if (localMap_.Count() > 0) {
-    codeSize = localMap_.Depth();
-    colorLimit = localMap_.Count();
+  if (!global) {
+    if (localMap_.Count() > 0)
+      localMap_.SaveToStream(stream, localDepth);
+    else
+      stream.Write(std::vector<std::uint8_t>(std::size_t(3) << localDepth, 0).data(), std::size_t(3) << localDepth);
+    codeSize = localDepth;
+    colorLimit = localDepth > localMap_.Depth() ? 1 << localDepth : localMap_.Count();
   } else {
-    codeSize = Image() ? Image()->TableDepth() : 0;
+    codeSize = Image()->TableDepth();
     colorLimit = 1 << codeSize;
   }
   EncodeLzwPixels(stream, codeSize, colorLimit, indices_.data(), width_, height_, Interlaced());
@@ -279,10 +307,55 @@ void TGIFSubImage::ReadImageData(Stream& stream) {
 
   const bool transparent = hasTransparency_ && controlBlock_;
   indices_.Assign(pixels, transparent ? controlBlock_->TransparentIndex() : 0);
-  const std::uint64_t reached =
-      DecodeLzwPixels(stream, indices_.MutableData(), width_, height_, Interlaced(),
-                      [this](const std::string& message) { Diagnose(1, message); });
+  const auto diagnose = [this](const std::string& message) { Diagnose(1, message); };
+  std::uint64_t reached = 0;
+  try {
+    reached = DecodeLzwPixels(stream, indices_.MutableData(), width_, height_, Interlaced(), diagnose, reached);
+  } catch (const GIFException& error) {
+    // Browsers keep what was decoded before the damage and the frames before
+    // it; the rest of the file is not read.
+    Diagnose(1, error.what());
+    Diagnose(1, "Damaged image data: the rest of the file is ignored");
+    stream.Seek(stream.Size());
+  }
   unprovedLeft -= std::min(unprovedLeft, pixels - std::min(pixels, reached));
+  if (reached < pixels)
+    ShowUndecodedTransparent(reached);
+}
+
+void TGIFSubImage::ShowUndecodedTransparent(std::uint64_t reached) {
+  if (hasTransparency_ && controlBlock_)
+    return; // the fill already was the transparent index
+  std::uint8_t* pixels = indices_.MutableData();
+  // Pixels decoded in each row: the data fills rows in its own order.
+  auto decodedInRow = [&](int y) {
+    const std::uint64_t start = std::uint64_t(DecodedRowPosition(std::uint32_t(y), height_, Interlaced())) * width_;
+    return int(std::min<std::uint64_t>(width_, reached - std::min(reached, start)));
+  };
+  std::array<bool, 256> used{};
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* row = pixels + std::size_t(y) * width_;
+    for (int x = 0, n = decodedInRow(y); x < n; ++x)
+      used[row[x]] = true;
+  }
+  const auto unused = std::find(used.begin(), used.end(), false);
+  if (unused == used.end()) {
+    Diagnose(1, "Image data incomplete: every index is in use, the rest of the frame shows index 0");
+    return;
+  }
+  const auto index = std::uint8_t(unused - used.begin());
+  for (int y = 0; y < height_; ++y) {
+    const int n = decodedInRow(y);
+    std::memset(pixels + std::size_t(y) * width_ + n, index, std::size_t(width_ - n));
+  }
+  TGIFGraphicControlExtension* control = controlBlock_;
+  if (!control) {
+    auto created = std::make_unique<TGIFGraphicControlExtension>(*this);
+    control = created.get();
+    extensions_.Add(std::move(created));
+  }
+  control->MarkTransparent(index);
+  Diagnose(1, "Image data incomplete: the rest of the frame is transparent");
 }
 
 void TGIFImageList::LoadFromStream(Stream& stream, TGIFImage& image) {
@@ -303,7 +376,17 @@ void TGIFImageList::LoadFromStream(Stream& stream, TGIFImage& image) {
       return;
     }
     auto frame = std::make_unique<TGIFSubImage>(&image);
-    frame->LoadFromStream(stream);
+    try {
+      frame->LoadFromStream(stream);
+    } catch (const GIFException& error) {
+      // A file cut short: browsers show the frames before the cut.
+      const bool picturesBefore = std::any_of(begin(), end(), [](const auto& kept) { return !kept->IsEmpty(); });
+      if (std::string_view(error.what()) != "Premature end of data" || !picturesBefore)
+        throw;
+      image.Diagnose(this, 1, "Premature end of data: the frames before it are kept");
+      stream.Seek(stream.Size());
+      return;
+    }
     Add(std::move(frame));
     image.Progress(TProgressStage::psRunning,
                    int(std::min<std::int64_t>(stream.Position(), size) * 100 / size), "Loading...");

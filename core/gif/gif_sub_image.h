@@ -102,6 +102,9 @@ public:
   void Clear();
   // Rebuilds the packed fields from the local table before writing.
   void PackFlags();
+  // The table depth the pixels need: the highest index must lie inside the
+  // table written (0 for a frame without pixels).
+  int WrittenTableDepth() const;
 
   void SaveToStream(Stream& stream) override;
   void LoadFromStream(Stream& stream) override;
@@ -113,6 +116,8 @@ private:
   static constexpr std::uint8_t kSortFlag = 0x20;
 
   void ReadImageData(Stream& stream);
+  // Pixels the data did not reach show what is below, as browsers show them.
+  void ShowUndecodedTransparent(std::uint64_t reached);
   void ImportPixels(Bitmap& picture);
   // Pixels where mask is not black (not 0) become a new, transparent colour.
   void AddMask(const Bitmap& mask);

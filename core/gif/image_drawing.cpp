@@ -62,8 +62,10 @@ void TGIFImage::PaletteModified() {
   SetPalette({});
   // Frames drawn with the document's colours are stale too.
   for (const auto& frame : frames_)
-    if (frame->LocalMap().Count() == 0)
+    if (frame->LocalMap().Count() == 0) {
+      frame->ResetFramePalette();
       frame->DropBitmap();
+    }
   Changed();
 }
 

@@ -123,7 +123,7 @@ public:
   LzwDecoder(Stream& in, const LzwDiagnostic& diagnose) : in_(in), diagnose_(diagnose) {}
 
   std::uint64_t Decode(std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
-                       bool interlaced);
+                       bool interlaced, std::uint64_t* reachedBeforeFailure);
 
 private:
   enum class FastExit { Full, ValueEnded, Fallback };
@@ -171,7 +171,7 @@ private:
 };
 
 std::uint64_t LzwDecoder::Decode(std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
-                                 bool interlaced) {
+                                 bool interlaced, std::uint64_t* reachedBeforeFailure) {
   std::uint8_t sizeByte = 0;
   if (!in_.ReadByte(sizeByte))
     return 0;
@@ -233,6 +233,8 @@ std::uint64_t LzwDecoder::Decode(std::uint8_t* pixels, std::uint32_t width, std:
     restoreFill();
     if (interlaced)
       MoveInterlacedRows(pixels, width, height);
+    if (reachedBeforeFailure)
+      *reachedBeforeFailure = std::uint64_t(cursor - pixels);
     throw;
   }
   restoreFill();
@@ -420,6 +422,9 @@ void LzwDecoder::SkipDataSubBlocks() {
   std::uint8_t size = 0;
   while (in_.ReadByte(size) && size != 0)
     in_.Skip(size);
+  // Past the terminator lies the next block: a later request must not read
+  // it as data (an early end code is followed by one more request).
+  dataEnded_ = true;
 }
 
 // "Next value": one pixel value per call.
@@ -531,11 +536,22 @@ int LzwDecoder::GatherCode() {
 } // namespace
 
 std::uint64_t DecodeLzwPixels(Stream& in, std::uint8_t* pixels, std::uint32_t width,
-                              std::uint32_t height, bool interlaced, const LzwDiagnostic& diagnose) {
+                              std::uint32_t height, bool interlaced, const LzwDiagnostic& diagnose,
+                              std::uint64_t& reachedBeforeFailure) {
   // About 40 KiB of state: on the heap, so that painter threads with small
   // stacks can decode too.
   auto decoder = std::make_unique<LzwDecoder>(in, diagnose);
-  return decoder->Decode(pixels, width, height, interlaced);
+  return decoder->Decode(pixels, width, height, interlaced, &reachedBeforeFailure);
+}
+
+std::uint64_t DecodeLzwPixels(Stream& in, std::uint8_t* pixels, std::uint32_t width,
+                              std::uint32_t height, bool interlaced, const LzwDiagnostic& diagnose) {
+  std::uint64_t reached = 0;
+  return DecodeLzwPixels(in, pixels, width, height, interlaced, diagnose, reached);
+}
+
+std::uint32_t DecodedRowPosition(std::uint32_t row, std::uint32_t height, bool interlaced) {
+  return interlaced ? InterlaceOrder(height).WalkIndex(row) : row;
 }
 
 } // namespace avuz

@@ -18,5 +18,14 @@ using LzwDiagnostic = std::function<void(const std::string& message)>;
 // "Circular decoder table entry" on a table that refers back to itself.
 std::uint64_t DecodeLzwPixels(Stream& in, std::uint8_t* pixels, std::uint32_t width,
                               std::uint32_t height, bool interlaced, const LzwDiagnostic& diagnose);
+// The same; when it throws, reachedBeforeFailure tells how many pixels were
+// decoded before.
+std::uint64_t DecodeLzwPixels(Stream& in, std::uint8_t* pixels, std::uint32_t width,
+                              std::uint32_t height, bool interlaced, const LzwDiagnostic& diagnose,
+                              std::uint64_t& reachedBeforeFailure);
+
+// The place of a frame's row in the order the data fills rows: pixels the
+// data reached are the first ones of that order.
+std::uint32_t DecodedRowPosition(std::uint32_t row, std::uint32_t height, bool interlaced);
 
 } // namespace avuz

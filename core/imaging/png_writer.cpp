@@ -18,7 +18,7 @@ void FlushNothing(png_structp) {}
 
 } // namespace
 
-std::vector<std::uint8_t> EncodePng(const Bitmap& picture, bool withAlpha) {
+std::vector<std::uint8_t> EncodePng(const Bitmap& picture, bool withAlpha, PngEffort effort) {
   if (picture.Format() != PixelFormat::Bits32 && picture.Format() != PixelFormat::Device)
     throw std::invalid_argument("PNG pictures are written from 32-bit bitmaps");
   std::vector<std::uint8_t> bytes;
@@ -35,6 +35,10 @@ std::vector<std::uint8_t> EncodePng(const Bitmap& picture, bool withAlpha) {
     throw std::runtime_error("Cannot write the PNG picture");
   }
   png_set_write_fn(png, &bytes, AppendBytes, FlushNothing);
+  if (effort == PngEffort::Fast) {
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  }
   png_set_IHDR(png, info, png_uint_32(picture.Width()), png_uint_32(picture.Height()), 8,
                withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -56,8 +60,8 @@ std::vector<std::uint8_t> EncodePng(const Bitmap& picture, bool withAlpha) {
   return bytes;
 }
 
-void WritePngFile(const std::string& path, const Bitmap& picture, bool withAlpha) {
-  WriteFileAtomically(path, EncodePng(picture, withAlpha));
+void WritePngFile(const std::string& path, const Bitmap& picture, bool withAlpha, PngEffort effort) {
+  WriteFileAtomically(path, EncodePng(picture, withAlpha, effort));
 }
 
 } // namespace avuz

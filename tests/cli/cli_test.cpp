@@ -5,10 +5,12 @@
 #include <string>
 
 #include "common/stream.h"
+#include "gif/frame_playback.h"
 #include "raster/bmp_reader.h"
 #include "raster/bmp_writer.h"
 #include "support/animation_recipe.h"
 #include "support/gif_fixtures.h"
+#include "support/lzw_test_data.h"
 #include "support/giflib_reference.h"
 #include "support/temp_folder.h"
 
@@ -100,8 +102,37 @@ TEST_F(Cli, FramesWritesOnePicturePerShownFrame) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png[1], 'P');
   }
+  const test::ProgramRun timed = RunCli("frames " + file + " --no-write");
+  EXPECT_EQ(timed.exitCode, 0) << timed.err;
+  EXPECT_EQ(timed.out, run.out) << "the same frames and times, without writing";
   EXPECT_EQ(RunCli("frames " + file + " " + Path("o2") + " --background 12345").exitCode, 2);
   EXPECT_EQ(RunCli("frames " + file + " " + Path("o3") + " --background 0a0B0c").exitCode, 0);
+}
+
+TEST_F(Cli, ADamagedFileOpensPlaysAndSavesWithItsRepairsReported) {
+  // An unknown block, a first frame beyond the 2 x 1 screen, data cut after
+  // two of its four pixels.
+  test::GifBytes bytes;
+  bytes.Header(2, 1, 4).Raw({0x21, 0x02, 1, 0, 0}).Raw({0x2C}).Word(1).Word(0).Word(2).Word(2).Raw({0, 2});
+  bytes.Raw(test::SubBlocks(test::PackCodes({{4, 3}, {1, 3}, {4, 3}, {2, 3}, {4, 3}}), 255, false));
+  WriteFileAtomically(Path("damaged.gif"), bytes.Bytes());
+
+  const test::ProgramRun info = RunCli("info " + Path("damaged.gif") + " --verbose");
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.err.find("Unknown extension type 0x02 skipped"), std::string::npos) << info.err;
+  EXPECT_NE(info.err.find("Image data incomplete: the rest of the frame is transparent"), std::string::npos);
+  EXPECT_NE(info.out.find("canvas: 3 x 2, enlarged to hold the first frame"), std::string::npos) << info.out;
+
+  const test::ProgramRun frames = RunCli("frames " + Path("damaged.gif") + " " + Path("out") + " --verbose");
+  ASSERT_EQ(frames.exitCode, 0) << frames.err;
+  EXPECT_EQ(frames.out, "frame-0000.png 100\n");
+  EXPECT_NE(frames.err.find("Unknown extension type 0x02 skipped"), std::string::npos) << frames.err;
+  const test::ProgramRun resave = RunCli("resave " + Path("damaged.gif") + " " + Path("saved.gif"));
+  ASSERT_EQ(resave.exitCode, 0) << resave.err;
+  auto saved = test::Load(ReadWholeFile(Path("saved.gif")));
+  EXPECT_EQ(saved->Header().ScreenWidth(), 3);
+  EXPECT_EQ(test::Pixels(saved->Frames()[0]), (std::vector<std::uint8_t>{1, 2, 0, 0}));
+  EXPECT_EQ(TransparentIndexOf(saved->Frames()[0]), 0);
 }
 
 TEST_F(Cli, ReduceWritesAnEightBitBitmap) {

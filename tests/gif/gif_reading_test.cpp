@@ -2,6 +2,7 @@
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
+#include "gif/frame_playback.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
@@ -83,18 +84,9 @@ TEST(GifReading, FatalErrorsKeepEarlierFramesAndRewind) {
       {"cut in the signature", GifBytes().Text("GIF8").Bytes(), "Premature end of data", 0},
       {"cut in the screen descriptor", GifBytes().Text("GIF89a").Word(1).Bytes(), "Premature end of data", 0},
       {"cut in the global table", GifBytes().Text("GIF89a").Word(1).Word(1).Raw({0x81, 0, 0, 1, 2, 3}).Bytes(), "Premature end of data", 0},
-      {"cut in an image descriptor", OneFrame().Raw({0x2C, 0, 0}).Bytes(), "Premature end of data", 1},
-      {"cut in a local table", OneFrame().Raw({0x2C}).Word(0).Word(0).Word(1).Word(1).Raw({0x80, 1, 2}).Bytes(), "Premature end of data", 1},
-      {"unknown extension label", OneFrame().Raw({0x21, 0x02, 0}).Bytes(), "Unknown extension type", 1},
       {"stream ends after the introducer", OneFrame().Raw({0x21}).Bytes(), "Unknown extension type", 1},
-      {"cut in a comment", OneFrame().Raw({0x21, 0xFE, 5, 'a'}).Bytes(), "Premature end of data", 1},
-      {"cut in a plain text header", OneFrame().Raw({0x21, 0x01, 12, 0, 0}).Bytes(), "Premature end of data", 1},
-      {"application block size 9", OneFrame().Raw({0x21, 0xFF, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}).Bytes(), "Unsupported Application Extension block size", 1},
-      {"application block size 12", OneFrame().Raw({0x21, 0xFF, 12}).Text("NETSCAPE2.0x").Raw({0}).Bytes(), "Unsupported Application Extension block size", 1},
       {"looping sub-block too short", OneFrame().Raw({0x21, 0xFF, 11}).Text("NETSCAPE2.0").Raw({2, 1, 0, 0}).Bytes(), "Invalid GIF data", 1},
       {"preload sub-block too short", OneFrame().Raw({0x21, 0xFF, 11}).Text("NETSCAPE2.0").Raw({4, 2, 0, 0, 0, 0}).Bytes(), "Invalid GIF data", 1},
-      {"cut in a repeat count", OneFrame().Raw({0x21, 0xFF, 11}).Text("NETSCAPE2.0").Raw({3, 1, 0}).Bytes(), "Premature end of data", 1},
-      {"cut in an unknown application sub-block", OneFrame().Raw({0x21, 0xFF, 11}).Text("SOMETHING10").Raw({4, 1}).Bytes(), "Premature end of data", 1},
   };
   for (const auto& row : cases) {
     const LoadOutcome outcome = LoadBytes(row.bytes, 0);
@@ -102,6 +94,35 @@ TEST(GifReading, FatalErrorsKeepEarlierFramesAndRewind) {
     EXPECT_EQ(outcome.frames, row.frames) << row.name;
     EXPECT_EQ(outcome.positionAfter, 0) << row.name << ": the stream goes back to where the load started";
   }
+}
+
+TEST(GifReading, AFileCutAfterAPictureKeepsTheFramesBefore) {
+  const std::string cut = "Premature end of data: the frames before it are kept";
+  const std::string skipped = "Unsupported Application Extension block size: block skipped";
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::string report;
+    int frames;
+  } cases[] = {
+      {"cut in an image descriptor", OneFrame().Raw({0x2C, 0, 0}).Bytes(), cut, 1},
+      {"cut in a local table", OneFrame().Raw({0x2C}).Word(0).Word(0).Word(1).Word(1).Raw({0x80, 1, 2}).Bytes(), cut, 1},
+      {"cut in a comment", OneFrame().Raw({0x21, 0xFE, 5, 'a'}).Bytes(), cut, 1},
+      {"cut in a plain text header", OneFrame().Raw({0x21, 0x01, 12, 0, 0}).Bytes(), cut, 1},
+      {"cut in a repeat count", OneFrame().Raw({0x21, 0xFF, 11}).Text("NETSCAPE2.0").Raw({3, 1, 0}).Bytes(), cut, 1},
+      {"cut in an unknown application sub-block", OneFrame().Raw({0x21, 0xFF, 11}).Text("SOMETHING10").Raw({4, 1}).Bytes(), cut, 1},
+      {"application block size 9", OneFrame().Raw({0x21, 0xFF, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}).TinyImage().Bytes(), skipped, 2},
+      {"application block size 12", OneFrame().Raw({0x21, 0xFF, 12}).Text("NETSCAPE2.0x").Raw({0}).TinyImage().Bytes(), skipped, 2},
+  };
+  for (const auto& row : cases) {
+    const LoadOutcome outcome = LoadBytes(row.bytes);
+    EXPECT_EQ(outcome.error, "") << row.name;
+    EXPECT_EQ(outcome.frames, row.frames) << row.name;
+    EXPECT_NE(std::find(outcome.reports.begin(), outcome.reports.end(), row.report), outcome.reports.end())
+        << row.name;
+  }
+  // Without a picture before it, a cut file is no picture at all.
+  EXPECT_EQ(LoadBytes(GifBytes().Header(1, 1).Raw({0x2C, 0, 0}).Bytes()).error, "Premature end of data");
 }
 
 TEST(GifReading, AToleratedSeparatorIsWrittenAsTheRealOne) {
@@ -174,9 +195,10 @@ TEST(GifReading, HugeFrameInATinyFileIsRefusedBeforeAllocating) {
   EXPECT_EQ(outcome.frames, 0);
 }
 
-TEST(GifReading, TruncatedPixelDataKeepsTheFrameAtItsFillValue) {
+TEST(GifReading, TruncatedPixelDataLeavesTheRestOfTheFrameTransparent) {
   // A 100 × 100 frame whose data stops after its first pixel (1): the frame
-  // stays, the other pixels keep 0, or the transparent index when it has one.
+  // stays, the other pixels take its transparent index, or when it has none
+  // an index the decoded pixels do not use (0), which becomes transparent.
   for (const bool transparent : {false, true}) {
     GifBytes bytes;
     bytes.Header(100, 100, 4);
@@ -191,7 +213,9 @@ TEST(GifReading, TruncatedPixelDataKeepsTheFrameAtItsFillValue) {
     EXPECT_EQ(frame.Indices()[0], 1);
     EXPECT_EQ(frame.Indices()[1], transparent ? 3 : 0);
     EXPECT_EQ(frame.Indices()[9999], transparent ? 3 : 0);
-    EXPECT_TRUE(log.messages.empty()) << "a stream that simply ends is no report";
+    EXPECT_EQ(TransparentIndexOf(frame), transparent ? 3 : 0);
+    EXPECT_EQ(log.messages, transparent ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"Image data incomplete: the rest of the frame is transparent"});
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "common/gif_exception.h"
 #include "common/main_thread_queue.h"
 #include "gif/animation_frames.h"
 #include "gif/gif_app_extensions.h"
@@ -89,7 +90,7 @@ TEST(Painter, LoopCountsArePlayedOneMoreTimeThanStored) {
   EXPECT_EQ(PlayUnthreaded(*five, poAnimate | poLoop).shown, (std::vector<int>{0, 1, 2, 3, 4, 2, 3, 4}));
 }
 
-TEST(Painter, ForeverUntilStoppedAndEmptyFramesEndAPass) {
+TEST(Painter, ForeverUntilStoppedAndEmptyFramesArePassedOver) {
   auto image = Animation({2, 2});
   AddLoop(image->Frames()[0], 0);
   const Playback forever = PlayUnthreaded(*image, poAnimate | poLoop, 7);
@@ -99,7 +100,10 @@ TEST(Painter, ForeverUntilStoppedAndEmptyFramesEndAPass) {
   auto gap = Animation({2, 2, 2});
   AddLoop(gap->Frames()[0], 1);
   gap->Frames()[1].SetPlacement(0, 0, 0, 0);
-  EXPECT_EQ(PlayUnthreaded(*gap, poAnimate | poLoop).shown, (std::vector<int>{0, 0}));
+  EXPECT_EQ(PlayUnthreaded(*gap, poAnimate | poLoop).shown, (std::vector<int>{0, 2, 0, 2}));
+  for (int i = 0; i < 3; ++i)
+    gap->Frames()[i].SetPlacement(0, 0, 0, 0);
+  EXPECT_EQ(PlayUnthreaded(*gap, poAnimate | poLoop).shown, std::vector<int>{}) << "nothing to show ends playing";
 }
 
 TEST(Painter, ThreadedPlaybackRunsEventsOnTheUiThread) {
@@ -162,11 +166,15 @@ TEST(Painter, OneFrameOrNoAnimationDrawsWithoutAPainter) {
 }
 
 TEST(Painter, AnErrorReachesTheOwnerOnTheUiThread) {
-  // No colour table anywhere: rendering fails inside the painter.
+  // A progress listener that refuses: rendering fails inside the painter.
   TGIFImage image;
   image.SetPlayOptions(poThreaded | poAnimate | poDirectCanvas);
   AddFrame(image, 0, 0, 1, 1, {0});
   AddFrame(image, 0, 0, 1, 1, {0});
+  image.OnProgress = [](TProgressStage, int, const std::string& message) {
+    if (message == "Rendering...")
+      throw GIFException("Rendering refused");
+  };
   std::exception_ptr error;
   image.OnPainterError = [&](std::exception_ptr kept) { error = kept; };
   TCanvas canvas;
@@ -176,7 +184,7 @@ TEST(Painter, AnErrorReachesTheOwnerOnTheUiThread) {
   while (image.PainterCount() > 0 && std::chrono::steady_clock::now() < deadline)
     MainThreadQueue::Instance().RunPending();
   ASSERT_TRUE(error) << "no error reached the owner";
-  EXPECT_GIF_ERROR(std::rethrow_exception(error), "No global or local color table defined");
+  EXPECT_GIF_ERROR(std::rethrow_exception(error), "Rendering refused");
 }
 
 TEST(Painter, ManyPaintersStartAndStopSafely) {

@@ -28,7 +28,8 @@ TEST(Rendering, PaletteOfADocumentWithoutColours) {
   TGIFImage image;
   image.SetPlayOptions(poAnimate);
   AddFrame(image, 0, 0, 2, 2, {0, 1, 1, 0});
-  EXPECT_GIF_ERROR(image.GetPalette(), "No global or local color table defined") << "no table anywhere";
+  EXPECT_EQ(image.GetPalette(), Palette(256, PaletteEntry{0, 0, 0, kPaletteNoCollapse}))
+      << "no table anywhere: every pixel black, as browsers show it";
   image.Frames()[0].LocalMap().Append(RGB(1, 2, 3));
   EXPECT_EQ(image.GetPalette().size(), 1u) << "frame 0's colours serve";
   image.GlobalMap().Append(RGB(9, 9, 9));

@@ -283,16 +283,17 @@ TEST_F(FrameExport, OnlyTheChosenFramesKeepingTheirPlaceInTheAnimation) {
   EXPECT_EQ(ReadBmp(ReadWholeFile(Path("animGA12.bmp"))).Pixel(1, 1), kGreen);
 }
 
-TEST_F(FrameExport, FramesBehindAnEmptyFrameFailAndTheOthersAreWritten) {
+TEST_F(FrameExport, AnEmptyFrameFailsAndTheFramesBehindItAreWritten) {
   auto& empty = test::AddFrame(*image, 0, 0, 0, 0, {});
   (void)empty;
   image->Frames().Move(3, 1);
   const FrameExportResult result = Export({0, 1, 2, 9}, "anim.jpg", In(ExportFormat::Jpeg));
-  EXPECT_EQ(FilesIn(Path("")), std::set<std::string>{"animGA10.jpg"});
+  // Playback passes over a frame without a picture, as browsers do.
+  EXPECT_EQ(FilesIn(Path("")), (std::set<std::string>{"animGA10.jpg", "animGA12.jpg"}));
   std::set<int> failed;
   for (const FrameExportFailure& failure : result.failures)
     failed.insert(failure.frame);
-  EXPECT_EQ(failed, (std::set<int>{1, 2, 9}));
+  EXPECT_EQ(failed, (std::set<int>{1, 9}));
 }
 
 // Runs the body in a child process and answers its exit code.

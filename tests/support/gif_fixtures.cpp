@@ -14,6 +14,11 @@ GifBytes& GifBytes::Raw(std::initializer_list<int> bytes) {
   return *this;
 }
 
+GifBytes& GifBytes::Raw(const std::vector<std::uint8_t>& bytes) {
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
 GifBytes& GifBytes::Text(const std::string& text) {
   bytes_.insert(bytes_.end(), text.begin(), text.end());
   return *this;

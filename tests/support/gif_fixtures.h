@@ -14,6 +14,7 @@ namespace avuz::test {
 class GifBytes {
 public:
   GifBytes& Raw(std::initializer_list<int> bytes);
+  GifBytes& Raw(const std::vector<std::uint8_t>& bytes);
   GifBytes& Text(const std::string& text);
   GifBytes& Word(int value);
   // "GIF89a", the screen descriptor and, when colours > 0, a global table of

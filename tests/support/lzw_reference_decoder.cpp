@@ -158,6 +158,9 @@ void ReferenceLzwDecoder::SkipDataSubBlocks() {
   std::uint8_t size = 0;
   while (in_.ReadByte(size) && size != 0)
     in_.Skip(size);
+  // Past the terminator lies the next block: a later request must not read
+  // it as data (an early end code is followed by one more request).
+  dataEnded_ = true;
 }
 
 int ReferenceLzwDecoder::NextValue() {
