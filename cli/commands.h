@@ -16,5 +16,6 @@ int RunReduce(const Args& args);
 int RunOptimize(const Args& args);
 int RunExport(const Args& args);
 int RunSwf(const Args& args);
+int RunMake(const Args& args);
 
 } // namespace avuz::cli

@@ -109,8 +109,12 @@ Bitmap ReadIndexed(Magick::Image& image) {
     if (!indexes)
       throw GIFException("Picture has no colour indices");
     std::uint8_t* row = picture.ScanLine(y);
-    for (int x = 0; x < width; ++x)
+    for (int x = 0; x < width; ++x) {
+      // A damaged file must not point past its table.
+      if (indexes[x] >= raw->colors)
+        throw GIFException("Picture has a colour index beyond its table");
       row[x] = std::uint8_t(indexes[x]);
+    }
   }
   return picture;
 }
