@@ -162,6 +162,15 @@ public:
   QString DocumentFacts() const;
   void ShowHtmlCode();
   void ExportFrames();
+  // Insert Frame: the pictures chosen become frames after the selected
+  // frame, as one undoable step.
+  void InsertFrames();
+  // Pictures dropped on the frames list in front of row (the row count for
+  // the end) become frames there, through the same steps as Insert Frame.
+  void PicturesDropped(const QStringList& files, int row);
+  // Tools: the stored palette settings and frame-size answer.
+  void ShowPaletteDefaults();
+  void ShowFrameSizeDefaults();
 
   // The one way to change the document: stops playback, runs change (which
   // may change the document, the rows and the transparency switch), and
@@ -233,6 +242,12 @@ private:
 
   bool ConfirmSaveChanges();
   void ResetDocument();
+  // Builds the animation from the wizard's answers.
+  void RunNewAnimationWizard();
+  // One import pass as one undoable step: after the selection (no row),
+  // in front of a row (dropped), or appended (the wizard).
+  enum class ImportPlace { AfterSelection, AtRow, Append };
+  void ImportPictures(const QStringList& paths, ImportPlace place, int row = 0);
   bool WriteAnimationFile(const QString& path);
   void UpdateTitle();
   void RememberFile(const QString& path);
@@ -285,6 +300,8 @@ private:
   bool delayFlag_ = false;
   bool disposalFlag_ = false;
   bool transparencyFlag_ = false;
+  // An import pass is running: it shows the progress itself.
+  bool importing_ = false;
 
   // A mouse press in the frames list decides Remove until the next refresh.
   std::optional<bool> removeAllowedByPress_;

@@ -14,6 +14,7 @@ public:
   void SetOwner(QWidget* owner) { owner_ = owner; }
 
   QString AskOpenFileName(const FileDialog& dialog) override;
+  QStringList AskOpenFileNames(const FileDialog& dialog) override;
   QString AskSaveFileName(const FileDialog& dialog) override;
   Answer AskYesNoCancel(const QString& caption, const QString& text) override;
   void ShowMessage(Icon icon, const QString& caption, const QString& text, const QString& detail = {}) override;
@@ -23,6 +24,9 @@ public:
   void Beep() override;
   void ShowHtmlCode(const QString& fileName, int width, int height) override;
   void ShowExporter(const ExporterRequest& request) override;
+  std::optional<PaletteSettings> AskPaletteSettings(const PaletteSettings& settings) override;
+  bool AskFrameSize(FrameSizeChoice& choice) override;
+  std::optional<NewAnimationChoices> RunNewAnimationWizard() override;
 
 private:
   QPointer<QWidget> owner_;

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <optional>
 #include <vector>
+
+#include "import/palette_settings.h"
 
 namespace avuz {
 
@@ -36,10 +39,27 @@ public:
     QString folder;
   };
 
+  // What the frame-size question shows and answers.
+  struct FrameSizeChoice {
+    bool trim = false;
+    bool makeDefault = false;
+  };
+
+  // What the new-animation wizard collected.
+  struct NewAnimationChoices {
+    bool loopInfinite = true;
+    int loopCount = 1;
+    double delaySeconds = 1.0;
+    // Full paths in the order they become frames.
+    QStringList images;
+  };
+
   virtual ~UserInterface() = default;
 
   // The chosen path, or empty when the user cancelled.
   virtual QString AskOpenFileName(const FileDialog& dialog) = 0;
+  // Several files may be chosen; empty when the user cancelled.
+  virtual QStringList AskOpenFileNames(const FileDialog& dialog) = 0;
   // Asks before replacing an existing file.
   virtual QString AskSaveFileName(const FileDialog& dialog) = 0;
   // An empty caption stands for the application title.
@@ -59,6 +79,14 @@ public:
   // The frame export dialog; it asks for the file name through this
   // interface and writes the files itself.
   virtual void ShowExporter(const ExporterRequest& request) = 0;
+  // The palette dialog showing settings; its answer (useDefaults is "Make
+  // this the Default"), none when cancelled.
+  virtual std::optional<PaletteSettings> AskPaletteSettings(const PaletteSettings& settings) = 0;
+  // The frame-size dialog showing choice; true for OK. The choice holds the
+  // controls' state afterwards, also after Cancel.
+  virtual bool AskFrameSize(FrameSizeChoice& choice) = 0;
+  // The new-animation wizard; none when cancelled.
+  virtual std::optional<NewAnimationChoices> RunNewAnimationWizard() = 0;
 };
 
 } // namespace avuz
