@@ -171,6 +171,11 @@ public:
   // Tools: the stored palette settings and frame-size answer.
   void ShowPaletteDefaults();
   void ShowFrameSizeDefaults();
+  // Asks for an AVI file and imports it.
+  void ImportAvi();
+  // The video becomes the document, untitled and modified, in one step that
+  // Undo takes back; a failure or Cancel leaves the document as it was.
+  void ImportAviFile(const QString& path);
 
   // The one way to change the document: stops playback, runs change (which
   // may change the document, the rows and the transparency switch), and
@@ -240,6 +245,8 @@ private:
   // the document after it changed under them.
   void DocumentReplaced(bool showPanel);
 
+  // The converted animation, saved and read back, replaces the document.
+  void InstallImportedAnimation(TGIFImage& converted);
   bool ConfirmSaveChanges();
   void ResetDocument();
   // Builds the animation from the wizard's answers.

@@ -33,7 +33,7 @@ const std::vector<CommandInfo>& CommandTable() {
       {cmdSaveAsFlash, "Save As Macromedia Flash (*.swf)", "", "", none, true,
        [](const S& s) { return s.hasContent; }, [](E& e) { e.SaveAsFlash(); }},
       {cmdImportAvi, "&Import AVI...", "", "", none, true,
-       nullptr, nullptr},
+       nullptr, [](E& e) { e.ImportAvi(); }},
       {cmdSaveFrames, "Save Individual &Frames...", "", "", none, true,
        [](const S& s) { return s.hasContent; }, [](E& e) { e.ExportFrames(); }},
       {cmdInsertFrame, "&Insert Frame...", "Ctrl+I", "list-add", QStyle::SP_FileDialogNewFolder, true,

@@ -1,10 +1,13 @@
 #include "qt_user_interface.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QRadioButton>
 
 #include "dialogs/about_form.h"
@@ -13,6 +16,7 @@
 #include "dialogs/new_gif_wizard_form.h"
 #include "dialogs/palette_prompt_form.h"
 #include "dialogs/gif_html_code_form.h"
+#include "dialogs/progress_form.h"
 #include "dialogs/swf_html_form.h"
 #include "product_info.h"
 
@@ -121,6 +125,50 @@ std::optional<UserInterface::NewAnimationChoices> QtUserInterface::RunNewAnimati
   if (wizard.exec() != QDialog::Accepted)
     return std::nullopt;
   return wizard.Choices();
+}
+
+namespace {
+
+class QtProgressWindow final : public UserInterface::ProgressWindow {
+public:
+  QtProgressWindow(const QString& text, QWidget* owner) : owner_(owner) {
+    form_.ProgressBar().setMinimum(0);
+    form_.ProgressBar().setValue(0);
+    form_.FileNameLabel().setText(text);
+    form_.show();
+    form_.activateWindow();
+    form_.repaint();
+    // The operation owns the screen until it ends; only Cancel stays live.
+    if (owner_)
+      owner_->setEnabled(false);
+  }
+  ~QtProgressWindow() override {
+    if (owner_)
+      owner_->setEnabled(true);
+  }
+  void SetText(const QString& text) override {
+    form_.FileNameLabel().setText(text);
+    form_.FileNameLabel().repaint();
+  }
+  void SetMaximum(int maximum) override {
+    form_.ProgressBar().setRange(0, maximum);
+    form_.ProgressBar().setValue(0);
+  }
+  void Step() override { form_.ProgressBar().setValue(form_.ProgressBar().value() + 1); }
+  bool Cancelled() override {
+    QCoreApplication::processEvents();
+    return form_.Cancelled();
+  }
+
+private:
+  QPointer<QWidget> owner_;
+  TfrmProgress form_;
+};
+
+} // namespace
+
+std::unique_ptr<UserInterface::ProgressWindow> QtUserInterface::ShowProgressWindow(const QString& text) {
+  return std::make_unique<QtProgressWindow>(text, owner_);
 }
 
 } // namespace avuz

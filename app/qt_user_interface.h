@@ -27,6 +27,7 @@ public:
   std::optional<PaletteSettings> AskPaletteSettings(const PaletteSettings& settings) override;
   bool AskFrameSize(FrameSizeChoice& choice) override;
   std::optional<NewAnimationChoices> RunNewAnimationWizard() override;
+  std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) override;
 
 private:
   QPointer<QWidget> owner_;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,20 @@ public:
     QStringList images;
   };
 
+  // A modeless progress window (TfrmProgress) over a long operation that
+  // runs on this thread, with the main window disabled until it goes.
+  class ProgressWindow {
+  public:
+    virtual ~ProgressWindow() = default;
+    // The step's text, repainted at once.
+    virtual void SetText(const QString& text) = 0;
+    // The bar runs from 0 to maximum and stands at 0.
+    virtual void SetMaximum(int maximum) = 0;
+    virtual void Step() = 0;
+    // Handles pending events first: a click on Cancel lands here.
+    virtual bool Cancelled() = 0;
+  };
+
   virtual ~UserInterface() = default;
 
   // The chosen path, or empty when the user cancelled.
@@ -87,6 +102,8 @@ public:
   virtual bool AskFrameSize(FrameSizeChoice& choice) = 0;
   // The new-animation wizard; none when cancelled.
   virtual std::optional<NewAnimationChoices> RunNewAnimationWizard() = 0;
+  // Shows a progress window with this text; it closes when released.
+  virtual std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) = 0;
 };
 
 } // namespace avuz

@@ -45,6 +45,15 @@ public:
   void ShowFlashHtml(int, int, const QString&, bool) override {}
   bool OpenWithDesktop(const QUrl&) override { return false; }
   void Beep() override {}
+  std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString&) override {
+    struct Silent final : ProgressWindow {
+      void SetText(const QString&) override {}
+      void SetMaximum(int) override {}
+      void Step() override {}
+      bool Cancelled() override { return false; }
+    };
+    return std::make_unique<Silent>();
+  }
 };
 
 } // namespace

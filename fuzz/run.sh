@@ -32,6 +32,8 @@ case $target in
   fuzz_gif_reader) max_len=2048 ;;
   fuzz_optimizer) max_len=4096 ;;
   fuzz_lzw_decoder) max_len=4096 ;;
+  # FFmpeg pads an AVI's header to about 6 KB
+  fuzz_avi_reader) max_len=16384 ;;
   *) max_len=4096 ;;
 esac
 

@@ -15,8 +15,8 @@ packages=(
 case "${1:-}" in
   # other programs' GIFs are references in the tests and the benchmarks
   --test) packages+=(gifsicle imagemagick) ;;
-  # fuzzing and looking at the running editor
-  --dev) packages+=(gifsicle imagemagick clang libclang-rt-14-dev xvfb x11-apps xdotool openbox) ;;
+  # fuzzing, looking at the running editor, and the ffmpeg program as the AVI benchmark's reference
+  --dev) packages+=(gifsicle imagemagick clang libclang-rt-14-dev xvfb x11-apps xdotool openbox ffmpeg) ;;
 esac
 
 missing=()

@@ -121,6 +121,9 @@ TfrmNewGifWizard::TfrmNewGifWizard(UserInterface& ui, QWidget* parent) : QDialog
   btnNext = new QPushButton("Next", this);
   btnNext->setDefault(true);
   btnCancel = new QPushButton("Cancel", this);
+  // Enter always means Next, whichever button has the focus; Escape cancels.
+  for (QPushButton* button : {btnBack, btnCancel, btnImageRemove, btnImageAdd})
+    button->setAutoDefault(false);
   connect(btnBack, &QPushButton::clicked, this, &TfrmNewGifWizard::btnBackClick);
   connect(btnNext, &QPushButton::clicked, this, &TfrmNewGifWizard::btnNextClick);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmNewGifWizard::btnCancelClick);

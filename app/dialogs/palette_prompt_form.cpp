@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace avuz {
 
@@ -106,7 +107,10 @@ TfrmPalettePrompt::TfrmPalettePrompt(QWidget* parent) : QDialog(parent) {
   layout->addWidget(pages, 1);
   layout->addWidget(chkDefault);
   layout->addLayout(buttons);
-  setFixedSize(365, 350);
+  // Both tab captions in full, also where Tahoma is missing and the
+  // stand-in font is wider.
+  pages->setUsesScrollButtons(false);
+  setFixedSize(std::max(365, minimumSizeHint().width()), 350);
 
   optAnimationLocal->setChecked(true);
   optDitherFloyd->setChecked(true);

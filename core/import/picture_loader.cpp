@@ -7,6 +7,7 @@
 #include "imaging/picture_limits.h"
 #include "imaging/picture_types.h"
 #include "raster/bmp_reader.h"
+#include "video/video_pictures.h"
 
 namespace avuz {
 
@@ -18,8 +19,10 @@ Bitmap ReadPictureFile(const std::string& path, int typeIndex) {
     const Bitmap* still = image.StillBitmap();
     return still ? *still : Bitmap();
   }
-  if (typeIndex == kPictureLosslessJpeg || typeIndex == kPictureAvi)
-    throw GIFException("Lossless JPEG and AVI pictures cannot be read by this version");
+  if (typeIndex == kPictureLosslessJpeg)
+    return ReadLosslessJpeg(path);
+  if (typeIndex == kPictureAvi)
+    return ReadFirstVideoFrame(path);
   const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
   if (typeIndex == kPictureBmp) {
     try {

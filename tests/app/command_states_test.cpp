@@ -133,7 +133,7 @@ TEST(CommandTable, CaptionsShortcutsAndHints) {
 TEST(CommandTable, LaterCommandsStayDisabled) {
   test::ScriptedUserInterface ui;
   TAnimationEditor editor(ui);
-  for (int tag : {cmdImportAvi, cmdOptimize}) {
+  for (int tag : {cmdOptimize}) {
     EXPECT_FALSE(editor.CommandAvailable(tag)) << tag;
     EXPECT_FALSE(editor.CommandEnabled(tag)) << tag;
     editor.DispatchCommand(tag);

@@ -20,7 +20,8 @@ TEST(PalettePromptForm, ControlsAndResults) {
   EXPECT_EQ(form.windowTitle(), "Palettes");
   EXPECT_EQ(form.pages->tabText(0), "Animation Palette(s)");
   EXPECT_EQ(form.pages->tabText(1), "Importing Hi-Color images (24 bit)");
-  EXPECT_EQ(form.size(), QSize(365, 350));
+  EXPECT_EQ(form.height(), 350);
+  EXPECT_GE(form.width(), 365);
   QStringList items;
   for (int i = 0; i < form.cboMaxColorsAnimation->count(); ++i)
     items.append(form.cboMaxColorsAnimation->itemText(i));

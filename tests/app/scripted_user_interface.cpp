@@ -111,6 +111,36 @@ void ScriptedUserInterface::ShowExporter(const ExporterRequest& request) {
     onExporter(request);
 }
 
+namespace {
+
+class ScriptedProgressWindow final : public UserInterface::ProgressWindow {
+public:
+  ScriptedProgressWindow(ScriptedUserInterface& ui, const QString& text) : ui_(ui) {
+    ++ui_.progressWindows;
+    ++ui_.openProgressWindows;
+    SetText(text);
+  }
+  ~ScriptedProgressWindow() override { --ui_.openProgressWindows; }
+  void SetText(const QString& text) override {
+    ui_.progressTexts.append(text);
+    if (!ui_.cancelProgressAt.isEmpty() && text.startsWith(ui_.cancelProgressAt))
+      cancelled_ = true;
+  }
+  void SetMaximum(int) override {}
+  void Step() override {}
+  bool Cancelled() override { return cancelled_; }
+
+private:
+  ScriptedUserInterface& ui_;
+  bool cancelled_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<UserInterface::ProgressWindow> ScriptedUserInterface::ShowProgressWindow(const QString& text) {
+  return std::make_unique<ScriptedProgressWindow>(*this, text);
+}
+
 QStringList ScriptedUserInterface::MessageTexts() const {
   QStringList texts;
   for (const Message& message : messages)

@@ -67,6 +67,13 @@ public:
   std::vector<ExporterRequest> exporterDialogs;
   // Plays the user's part in the export dialog (e.g. on a real form).
   std::function<void(const ExporterRequest&)> onExporter;
+  // Every text shown in progress windows, in order, and how many windows
+  // were shown and are open now.
+  QStringList progressTexts;
+  int progressWindows = 0;
+  int openProgressWindows = 0;
+  // Cancel is pressed once a progress text starting with this was shown.
+  QString cancelProgressAt;
 
   QString AskOpenFileName(const FileDialog& dialog) override;
   QStringList AskOpenFileNames(const FileDialog& dialog) override;
@@ -82,6 +89,7 @@ public:
   std::optional<PaletteSettings> AskPaletteSettings(const PaletteSettings& settings) override;
   bool AskFrameSize(FrameSizeChoice& choice) override;
   std::optional<NewAnimationChoices> RunNewAnimationWizard() override;
+  std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) override;
 
   // The texts of the messages shown so far, in order.
   QStringList MessageTexts() const;

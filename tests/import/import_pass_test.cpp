@@ -7,6 +7,7 @@
 #include "import/import_pass.h"
 #include "recording_prompts.h"
 #include "support/animation_recipe.h"
+#include "support/avi_fixtures.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
@@ -128,6 +129,29 @@ TEST_F(ImportPassTest, AnimatedGifs) {
   later.stored.useDefaults = true;
   TImportPass(fresh, later, false).Append({still, walk});
   EXPECT_EQ(later.events, (Events{"added 0 still.gif", "added 1 walk.gif", "added 2 walk.gif", "added 3 walk.gif"}));
+}
+
+TEST_F(ImportPassTest, VideoReaderKinds) {
+  // A lossless JPEG and the first frame of an AVI file.
+  Bitmap picture(12, 8, PixelFormat::Bits24);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 12; ++x)
+      picture.SetPixel(x, y, RGB(x * 20, y * 30, 99));
+  test::WriteLosslessJpeg(Path("still.ljp"), picture);
+  test::AviRecipe recipe;
+  test::WriteTestAvi(Path("clip.avi"), recipe);
+  test::WriteBytes(Path("text.avi"), {'R', 'I', 'F', 'F'});
+  TGIFImage animation;
+  TImportPass(animation, prompts, false).Append({Path("still.ljp"), Path("clip.avi"), Path("text.avi")});
+  EXPECT_EQ(prompts.events, (Events{"added 0 still.ljp", "added 1 clip.avi"}));
+  ASSERT_EQ(prompts.failures.size(), 1u);
+  EXPECT_EQ(prompts.failures[0].kind, PictureFailure::Unreadable);
+  // The first frame of the video became the picture, grown to its size.
+  EXPECT_EQ(animation.Width(), recipe.width);
+  EXPECT_EQ(animation.Height(), recipe.height);
+  TGIFSubImage& first = animation.Frames()[0];
+  const Palette colors = first.FramePalette();
+  EXPECT_EQ(EntryColor(colors[first.PixelAt(5, 3)]), picture.Pixel(5, 3));
 }
 
 TEST_F(ImportPassTest, NewFirstFrameTakesTheTransparencyOfTheOneBehind) {
