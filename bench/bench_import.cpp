@@ -5,9 +5,11 @@
 // against the budget: 1.5 x the finished animation's pixels (one byte each)
 // plus one picture at 24 bits.
 //
-// Usage: bench_import [PICTURES [WIDTH HEIGHT]]   (default 50 1632 1224)
+// Usage: bench_import [PICTURES [WIDTH HEIGHT [ours]]]   (default 50 1632 1224;
+// "ours" leaves ImageMagick out)
 #include <Magick++.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <unistd.h>
 
@@ -81,6 +83,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The process's peak resident memory so far.
 long PeakKilobytes() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -90,16 +93,12 @@ long PeakKilobytes() {
   return 0;
 }
 
-// Starts the peak over from what is resident now.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 } // namespace
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 50;
   const int width = argc > 3 ? std::atoi(argv[2]) : 1632;
   const int height = argc > 3 ? std::atoi(argv[3]) : 1224;
-  Magick::InitializeMagick(argv[0]);
 
   const fs::path dir = fs::temp_directory_path() / ("bench_import_" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -107,20 +106,29 @@ int main(int argc, char** argv) {
   for (int i = 0; i < count; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "photo%03d.jpg", i);
-    WritePhotograph(dir / name, width, height, i);
     paths.push_back((dir / name).string());
+  }
+  // Made by a child process, so that our peak memory is the import's alone.
+  if (const pid_t child = fork(); child == 0) {
+    Magick::InitializeMagick(argv[0]);
+    for (int i = 0; i < count; ++i)
+      WritePhotograph(paths[std::size_t(i)], width, height, i);
+    std::_Exit(0);
+  } else {
+    int status = 0;
+    waitpid(child, &status, 0);
   }
   std::printf("%d JPEG pictures of %d x %d (%.1f megapixels)\n", count, width, height, width * height / 1e6);
 
-  ResetPeak();
   const long before = bench::ResidentKilobytes();
   const auto start = std::chrono::steady_clock::now();
   double oursSeconds = 0;
-  long peak = 0;
+  long peak = 0, importPeak = 0;
   {
     TGIFImage animation;
     BenchPrompts prompts;
     TImportPass(animation, prompts, false).Append(paths);
+    importPeak = PeakKilobytes() - before;
     animation.SaveToFile((dir / "ours.gif").string());
     oursSeconds = SecondsSince(start);
     peak = PeakKilobytes() - before;
@@ -129,9 +137,12 @@ int main(int argc, char** argv) {
   }
   const double pixels = double(width) * height;
   const double budget = (1.5 * pixels * count + 3 * pixels) / 1024;
-  std::printf("peak memory: %7ld KiB above the start; budget %.0f KiB (%.2f of it)\n", peak, budget, peak / budget);
+  std::printf("peak memory: %7ld KiB above the start after importing, %ld KiB after saving (the file is\n"
+              "             encoded in memory first); budget %.0f KiB (%.2f and %.2f of it)\n",
+              importPeak, peak, budget, importPeak / budget, peak / budget);
 
-  if (std::system("command -v convert >/dev/null 2>&1") == 0) {
+  const bool withReference = !(argc > 4 && std::string(argv[4]) == "ours");
+  if (withReference && std::system("command -v convert >/dev/null 2>&1") == 0) {
     const std::string command = "cd " + dir.string() +
                                 " && convert photo*.jpg -dither FloydSteinberg -colors 256 theirs.gif";
     const auto theirStart = std::chrono::steady_clock::now();
@@ -145,7 +156,7 @@ int main(int argc, char** argv) {
     else
       std::printf("ImageMagick failed (status %d)\n", status);
   } else {
-    std::printf("ImageMagick's convert not found: no comparison\n");
+    std::printf("No comparison with ImageMagick's convert\n");
   }
   fs::remove_all(dir);
   return 0;
