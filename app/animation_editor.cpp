@@ -20,6 +20,10 @@
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
 #include "gif/transparent_color_pick.h"
+#include "import/import_pass.h"
+#include "import/new_animation.h"
+#include "editor_import_prompts.h"
+#include "import_settings.h"
 #include "optimize/frame_export.h"
 #include "product_info.h"
 #include "program_folder.h"
@@ -166,7 +170,12 @@ void TAnimationEditor::InstallDocument(std::unique_ptr<TGIFImage> document) {
   // The playing copies take these over.
   document->OnFramePaint = [this](TGIFPainter& painter) { playback_.FramePainted(painter); };
   document->OnPlayEnd = [this](TGIFPainter&) { playback_.PlayEnded(); };
-  document->OnProgress = [this](TProgressStage stage, int percent, const std::string&) { ShowProgress(stage, percent); };
+  document->OnProgress = [this](TProgressStage stage, int percent, const std::string& message) {
+    if (importing_)
+      SetStatusText(QString::fromStdString(message), 2);
+    else
+      ShowProgress(stage, percent);
+  };
   document->OnPainterError = [this](std::exception_ptr error) {
     QString message;
     try {
@@ -341,7 +350,108 @@ void TAnimationEditor::NewAnimation() {
   if (!ConfirmSaveChanges())
     return;
   ResetDocument();
+  RunNewAnimationWizard();
 }
+
+void TAnimationEditor::RunNewAnimationWizard() {
+  const std::optional<UserInterface::NewAnimationChoices> choices = ui_.RunNewAnimationWizard();
+  if (choices) {
+    ImportPictures(choices->images, ImportPlace::Append);
+    if (hasContent_)
+      Edit("Insert Frames", [&] {
+        ApplyLoopAndDelay(*document_, choices->loopInfinite, choices->loopCount,
+                          DelayHundredths(choices->delaySeconds));
+      });
+  }
+  if (!rows_.empty())
+    SelectRow(0, true);
+  chkAnimationTransClick(true);
+  if (hasContent_)
+    ShowLoopCount();
+  emit controlsChanged();
+}
+
+void TAnimationEditor::InsertFrames() {
+  UserInterface::FileDialog dialog;
+  dialog.title = "Insert Frame";
+  dialog.folder = lastFolder_;
+  // The classic choices first; the other pictures we read after them.
+  dialog.filter = "All (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf);;GIF Image (*.gif);;JPEG Image File (*.jpg);;"
+                  "JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;Enhanced Metafiles (*.emf);;"
+                  "All pictures (*.gif *.jpg *.bmp *.jif *.dcx *.ico *.pbm *.pcx *.ljp *.pgm *.pic *.png *.ppm "
+                  "*.rle *.tga *.tif *.wmf *.wpg *.avi);;All files (*)";
+  const QStringList paths = ui_.AskOpenFileNames(dialog);
+  if (paths.isEmpty())
+    return;
+  lastFolder_ = QFileInfo(paths.constFirst()).absolutePath() + '/';
+  ImportPictures(paths, ImportPlace::AfterSelection);
+}
+
+void TAnimationEditor::PicturesDropped(const QStringList& files, int row) {
+  Guarded([&] { ImportPictures(files, ImportPlace::AtRow, row); });
+  UpdateCommandStates();
+  RefreshPreviewWindow();
+}
+
+void TAnimationEditor::ImportPictures(const QStringList& paths, ImportPlace place, int row) {
+  std::vector<std::string> files;
+  for (const QString& path : paths)
+    files.push_back(QFile::encodeName(path).toStdString());
+  EditorImportPrompts prompts(ui_);
+  prompts.onPictureStarting = [&](int index, int count, const std::string& path) {
+    SetStatusText(QString("Converting %1 (%2 of %3)...")
+                      .arg(QFileInfo(QFile::decodeName(path.c_str())).fileName())
+                      .arg(index + 1)
+                      .arg(count),
+                  1);
+    ShowProgress(index == 0 ? TProgressStage::psStarting : TProgressStage::psRunning, index * 100 / count);
+    // The window shows how far the pass has come.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+  auto source = [](const std::string& path) { return QFileInfo(QFile::decodeName(path.c_str())).fileName(); };
+  prompts.onFrameAdded = [&](int index, const std::string& path) {
+    TFrameRow added;
+    added.source = source(path);
+    rows_.insert(rows_.begin() + index, added);
+  };
+  prompts.onAnimationReplaced = [&](const std::string& path) {
+    rows_.assign(std::size_t(document_->Frames().Count()), TFrameRow{});
+    for (TFrameRow& replaced : rows_)
+      replaced.source = source(path);
+  };
+
+  BusyCursor busy;
+  // The pass reports its own progress per picture; the frames' conversions
+  // would show and hide the bar for each one.
+  importing_ = true;
+  struct EndOfPass {
+    TAnimationEditor& editor;
+    ~EndOfPass() {
+      editor.importing_ = false;
+      editor.ShowProgress(TProgressStage::psEnding, 100);
+      editor.SetStatusText(" ", 1);
+      editor.SetStatusText("", 2);
+    }
+  } end{*this};
+  Edit("Insert Frames", [&] {
+    TImportPass pass(*document_, prompts, hasContent_);
+    std::vector<bool> selection = Selection();
+    switch (place) {
+    case ImportPlace::AfterSelection: pass.Insert(files, selection); break;
+    case ImportPlace::AtRow: pass.InsertAt(files, row, selection); break;
+    case ImportPlace::Append: pass.Append(files); break;
+    }
+    if (place != ImportPlace::Append)
+      for (std::size_t i = 0; i < rows_.size() && i < selection.size(); ++i)
+        rows_[i].selected = selection[i];
+    hasContent_ = !rows_.empty();
+  });
+  emit selectionChanged();
+}
+
+void TAnimationEditor::ShowPaletteDefaults() { AskPaletteDefaults(ui_); }
+
+void TAnimationEditor::ShowFrameSizeDefaults() { AskFrameSizeAction(ui_, true); }
 
 void TAnimationEditor::ResetDocument() {
   StopPlayback();
@@ -530,7 +640,7 @@ TAnimationEditor::EditorState TAnimationEditor::CaptureState(const EditorState* 
   for (const TFrameRow& row : rows_)
     rows.push_back({row.source, row.ownTransparency, row.selected});
   EditorState state{DocumentSnapshot::Take(*document_, previous ? previous->document.get() : nullptr), nullptr,
-                    documentTransparent_, fileName_, hasContent_};
+                    documentTransparent_, fileName_};
   if (previous && *previous->rows == rows)
     state.rows = previous->rows;
   else
@@ -551,8 +661,7 @@ void TAnimationEditor::Edit(const QString& label, const std::function<void()>& c
   }
   EditorState after = CaptureState(&before);
   if (!after.document->SameAs(*before.document) || !SameFrames(*after.rows, *before.rows) ||
-      after.documentTransparent != before.documentTransparent || after.fileName != before.fileName ||
-      after.hasContent != before.hasContent) {
+      after.documentTransparent != before.documentTransparent || after.fileName != before.fileName) {
     const EditorState* last = history_.Latest();
     const bool merged = merge == EditMerge::Typed && last && SameSelection(*last->rows, rows_);
     // The panel already shows an edit made with it, and a box being typed
@@ -580,7 +689,7 @@ void TAnimationEditor::RestoreState(const EditorState& state) {
     rows_[i].selected = row.selected;
   }
   documentTransparent_ = state.documentTransparent;
-  hasContent_ = state.hasContent;
+  hasContent_ = !rows_.empty();
   if (fileName_ != state.fileName) {
     fileName_ = state.fileName;
     UpdateTitle();

@@ -165,6 +165,15 @@ public:
   void ExportFrames();
   // The optimization wizard; its copy replaces the document as one step.
   void ShowOptimizeWizard();
+  // Insert Frame: the pictures chosen become frames after the selected
+  // frame, as one undoable step.
+  void InsertFrames();
+  // Pictures dropped on the frames list in front of row (the row count for
+  // the end) become frames there, through the same steps as Insert Frame.
+  void PicturesDropped(const QStringList& files, int row);
+  // Tools: the stored palette settings and frame-size answer.
+  void ShowPaletteDefaults();
+  void ShowFrameSizeDefaults();
   // Asks for an AVI file and imports it.
   void ImportAvi();
   // The video becomes the document, untitled and modified, in one step that
@@ -236,9 +245,8 @@ private:
     std::shared_ptr<const DocumentSnapshot> document;
     std::shared_ptr<const std::vector<RowState>> rows;
     bool documentTransparent = false;
-    // An edit that replaces the whole animation (an import) changes these.
+    // An edit that replaces the whole animation (an import) changes it.
     QString fileName;
-    bool hasContent = false;
   };
 
   // Runs a handler; what it throws is shown in the application's error box.
@@ -256,6 +264,12 @@ private:
   void InstallImportedAnimation(TGIFImage& converted);
   bool ConfirmSaveChanges();
   void ResetDocument();
+  // Builds the animation from the wizard's answers.
+  void RunNewAnimationWizard();
+  // One import pass as one undoable step: after the selection (no row),
+  // in front of a row (dropped), or appended (the wizard).
+  enum class ImportPlace { AfterSelection, AtRow, Append };
+  void ImportPictures(const QStringList& paths, ImportPlace place, int row = 0);
   bool WriteAnimationFile(const QString& path);
   void UpdateTitle();
   void RememberFile(const QString& path);
@@ -315,6 +329,8 @@ private:
   bool delayFlag_ = false;
   bool disposalFlag_ = false;
   bool transparencyFlag_ = false;
+  // An import pass is running: it shows the progress itself.
+  bool importing_ = false;
 
   // A mouse press in the frames list decides Remove until the next refresh.
   std::optional<bool> removeAllowedByPress_;

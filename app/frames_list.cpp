@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QMouseEvent>
 
@@ -37,17 +38,42 @@ int TFramesList::DropRow(const QPoint& position) const {
   return index.row() + (position.y() > row.center().y() ? 1 : 0);
 }
 
+namespace {
+
+bool CarriesFiles(const QDropEvent& event) {
+  return event.mimeData()->hasUrls() && (event.possibleActions() & (Qt::CopyAction | Qt::LinkAction));
+}
+
+} // namespace
+
 void TFramesList::dragEnterEvent(QDragEnterEvent* event) {
-  // Only rows of this list; dropped files are for the window.
+  // Rows of this list, or files: pictures become frames where they land.
   if (event->source() == this)
     QTreeWidget::dragEnterEvent(event);
+  else if (CarriesFiles(*event))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TFramesList::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->source() == this)
+    QTreeWidget::dragMoveEvent(event);
+  else if (CarriesFiles(*event))
+    event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void TFramesList::dropEvent(QDropEvent* event) {
   if (event->source() != this) {
-    event->ignore();
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+      if (url.isLocalFile())
+        files.append(url.toLocalFile());
+    event->acceptProposedAction();
+    if (!files.isEmpty())
+      emit filesDropped(files, DropRow(event->position().toPoint()));
     return;
   }
   const int target = DropRow(event->position().toPoint());

@@ -21,10 +21,13 @@ signals:
   void mousePressed(Qt::MouseButton button, const QPoint& globalPosition);
   // The selected rows were dragged in front of row target.
   void rowsDropped(int target);
+  // Files from elsewhere were dropped in front of row target.
+  void filesDropped(const QStringList& files, int target);
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 };
 

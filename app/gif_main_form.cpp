@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 #include "bitmap_image.h"
@@ -324,6 +325,16 @@ void TfrmGifMain::ConnectEditor() {
   connect(lvFiles_, &TFramesList::mousePressed, this, &TfrmGifMain::lvFilesMouseDown);
   connect(lvFiles_, &TFramesList::rowsDropped, this, [this](int target) {
     editor_.MoveSelectedFramesTo(target);
+    SyncCommandStates();
+  });
+  connect(lvFiles_, &TFramesList::filesDropped, this, [this](const QStringList& files, int target) {
+    // A GIF opens as anywhere on the window; pictures become frames there.
+    const bool anyGif =
+        std::any_of(files.begin(), files.end(), [](const QString& file) { return file.endsWith(".gif", Qt::CaseInsensitive); });
+    if (anyGif)
+      editor_.FilesDropped(files);
+    else
+      editor_.PicturesDropped(files, target);
     SyncCommandStates();
   });
   connect(lvFiles_, &QTreeWidget::itemDoubleClicked, this,

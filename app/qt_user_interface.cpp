@@ -4,12 +4,17 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRadioButton>
 
 #include "dialogs/about_form.h"
 #include "dialogs/exporter_form.h"
+#include "dialogs/frame_size_form.h"
+#include "dialogs/new_gif_wizard_form.h"
+#include "dialogs/palette_prompt_form.h"
 #include "dialogs/gif_html_code_form.h"
 #include "dialogs/gif_optimize_form.h"
 #include "dialogs/palette_form.h"
@@ -24,28 +29,37 @@ namespace {
 
 QString CaptionOrTitle(const QString& caption) { return caption.isEmpty() ? ApplicationTitle() : caption; }
 
-QString RunFileDialog(QWidget* owner, const UserInterface::FileDialog& options, QFileDialog::AcceptMode mode) {
+QStringList RunFileDialog(QWidget* owner, const UserInterface::FileDialog& options, QFileDialog::AcceptMode mode,
+                          bool several = false) {
   QFileDialog dialog(owner, options.title, options.folder, options.filter);
   dialog.setAcceptMode(mode);
-  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                     : several                       ? QFileDialog::ExistingFiles
+                                                     : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::ReadOnly, false);
   if (!options.defaultSuffix.isEmpty())
     dialog.setDefaultSuffix(options.defaultSuffix);
   if (!options.fileName.isEmpty())
     dialog.selectFile(options.fileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+  if (dialog.exec() != QDialog::Accepted)
     return {};
-  return dialog.selectedFiles().constFirst();
+  return dialog.selectedFiles();
 }
 
 } // namespace
 
 QString QtUserInterface::AskOpenFileName(const FileDialog& dialog) {
-  return RunFileDialog(owner_, dialog, QFileDialog::AcceptOpen);
+  const QStringList chosen = RunFileDialog(owner_, dialog, QFileDialog::AcceptOpen);
+  return chosen.isEmpty() ? QString() : chosen.constFirst();
+}
+
+QStringList QtUserInterface::AskOpenFileNames(const FileDialog& dialog) {
+  return RunFileDialog(owner_, dialog, QFileDialog::AcceptOpen, true);
 }
 
 QString QtUserInterface::AskSaveFileName(const FileDialog& dialog) {
-  return RunFileDialog(owner_, dialog, QFileDialog::AcceptSave);
+  const QStringList chosen = RunFileDialog(owner_, dialog, QFileDialog::AcceptSave);
+  return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 
 UserInterface::Answer QtUserInterface::AskYesNoCancel(const QString& caption, const QString& text) {
@@ -103,6 +117,32 @@ std::optional<UserInterface::TransparentPick> QtUserInterface::PickTransparentCo
   if (form.exec() != QDialog::Accepted)
     return std::nullopt;
   return TransparentPick{form.SelectedIndex(), form.SelectedColor()};
+}
+
+std::optional<PaletteSettings> QtUserInterface::AskPaletteSettings(const PaletteSettings& settings) {
+  TfrmPalettePrompt form(owner_);
+  form.ShowSettings(settings);
+  if (form.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return form.Results();
+}
+
+bool QtUserInterface::AskFrameSize(FrameSizeChoice& choice) {
+  TfrmFrameSize form(owner_);
+  if (choice.trim)
+    form.optTrim->setChecked(true);
+  form.chkDefault->setChecked(choice.makeDefault);
+  const bool ok = form.exec() == QDialog::Accepted;
+  choice.trim = form.optTrim->isChecked();
+  choice.makeDefault = form.chkDefault->isChecked();
+  return ok;
+}
+
+std::optional<UserInterface::NewAnimationChoices> QtUserInterface::RunNewAnimationWizard() {
+  TfrmNewGifWizard wizard(*this, owner_);
+  if (wizard.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return wizard.Choices();
 }
 
 namespace {

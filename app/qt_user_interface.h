@@ -14,6 +14,7 @@ public:
   void SetOwner(QWidget* owner) { owner_ = owner; }
 
   QString AskOpenFileName(const FileDialog& dialog) override;
+  QStringList AskOpenFileNames(const FileDialog& dialog) override;
   QString AskSaveFileName(const FileDialog& dialog) override;
   Answer AskYesNoCancel(const QString& caption, const QString& text) override;
   void ShowMessage(Icon icon, const QString& caption, const QString& text, const QString& detail = {}) override;
@@ -26,6 +27,9 @@ public:
   std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage& document) override;
   std::optional<TransparentPick> PickTransparentColor(TGIFImage& document, int frame, int index,
                                                       TColor color) override;
+  std::optional<PaletteSettings> AskPaletteSettings(const PaletteSettings& settings) override;
+  bool AskFrameSize(FrameSizeChoice& choice) override;
+  std::optional<NewAnimationChoices> RunNewAnimationWizard() override;
   std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) override;
 
 private:

@@ -39,23 +39,26 @@ bool ReadSettingFlag(const QString& name, bool defaultValue) {
   return settings.value(key).toString() == "1";
 }
 
-void WriteSettingFlag(const QString& name, bool flag) {
+namespace {
+
+void WriteSettingText(const QString& name, const QString& text) {
   QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, kApplication);
   if (!Usable(settings) || !settings.isWritable())
     return;
-  settings.setValue(QString(kGroup) + '/' + name, flag ? "1" : "0");
+  settings.setValue(QString(kGroup) + '/' + name, text);
 }
+
+} // namespace
+
+void WriteSettingNumber(const QString& name, int value) { WriteSettingText(name, QString::number(value)); }
+
+void WriteSettingFlag(const QString& name, bool flag) { WriteSettingText(name, flag ? "1" : "0"); }
 
 QStringList ReadSettingList(const QString& name) {
   return ValueText(name).split('\n', Qt::SkipEmptyParts);
 }
 
-void WriteSettingList(const QString& name, const QStringList& texts) {
-  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, kApplication);
-  if (!Usable(settings) || !settings.isWritable())
-    return;
-  settings.setValue(QString(kGroup) + '/' + name, texts.join('\n'));
-}
+void WriteSettingList(const QString& name, const QStringList& texts) { WriteSettingText(name, texts.join('\n')); }
 
 int ReadIniInteger(const QString& file, const QString& section, const QString& key, int defaultValue) {
   QSettings ini(file, QSettings::IniFormat);

@@ -21,6 +21,8 @@ int ReadSettingNumber(const QString& name, int defaultValue);
 // True exactly when the value's text is "1"; the default when the store
 // cannot be read or the value is missing.
 bool ReadSettingFlag(const QString& name, bool defaultValue);
+// Writes the number as decimal text; nothing when the store cannot be written.
+void WriteSettingNumber(const QString& name, int value);
 // Writes "1" or "0"; nothing when the store cannot be written.
 void WriteSettingFlag(const QString& name, bool flag);
 // A list of texts kept as one value, one text per line.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/color_value.h"
+#include "import/palette_settings.h"
 
 namespace avuz {
 
@@ -47,6 +48,21 @@ public:
     TColor color = 0;
   };
 
+  // What the frame-size question shows and answers.
+  struct FrameSizeChoice {
+    bool trim = false;
+    bool makeDefault = false;
+  };
+
+  // What the new-animation wizard collected.
+  struct NewAnimationChoices {
+    bool loopInfinite = true;
+    int loopCount = 1;
+    double delaySeconds = 1.0;
+    // Full paths in the order they become frames.
+    QStringList images;
+  };
+
   // A modeless progress window (TfrmProgress) over a long operation that
   // runs on this thread, with the main window disabled until it goes.
   class ProgressWindow {
@@ -65,6 +81,8 @@ public:
 
   // The chosen path, or empty when the user cancelled.
   virtual QString AskOpenFileName(const FileDialog& dialog) = 0;
+  // Several files may be chosen; empty when the user cancelled.
+  virtual QStringList AskOpenFileNames(const FileDialog& dialog) = 0;
   // Asks before replacing an existing file.
   virtual QString AskSaveFileName(const FileDialog& dialog) = 0;
   // An empty caption stands for the application title.
@@ -91,6 +109,14 @@ public:
   // none), starting at index and color; none when the user cancelled.
   virtual std::optional<TransparentPick> PickTransparentColor(TGIFImage& document, int frame, int index,
                                                               TColor color) = 0;
+  // The palette dialog showing settings; its answer (useDefaults is "Make
+  // this the Default"), none when cancelled.
+  virtual std::optional<PaletteSettings> AskPaletteSettings(const PaletteSettings& settings) = 0;
+  // The frame-size dialog showing choice; true for OK. The choice holds the
+  // controls' state afterwards, also after Cancel.
+  virtual bool AskFrameSize(FrameSizeChoice& choice) = 0;
+  // The new-animation wizard; none when cancelled.
+  virtual std::optional<NewAnimationChoices> RunNewAnimationWizard() = 0;
   // Shows a progress window with this text; it closes when released.
   virtual std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) = 0;
 };

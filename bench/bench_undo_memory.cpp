@@ -30,6 +30,10 @@ class BenchUserInterface final : public UserInterface {
 public:
   QString file;
   QString AskOpenFileName(const FileDialog&) override { return file; }
+  QStringList AskOpenFileNames(const FileDialog&) override { return {file}; }
+  std::optional<PaletteSettings> AskPaletteSettings(const PaletteSettings& settings) override { return settings; }
+  bool AskFrameSize(FrameSizeChoice&) override { return false; }
+  std::optional<NewAnimationChoices> RunNewAnimationWizard() override { return std::nullopt; }
   QString AskSaveFileName(const FileDialog&) override { return {}; }
   Answer AskYesNoCancel(const QString&, const QString&) override { return Answer::No; }
   void ShowMessage(Icon, const QString&, const QString& text, const QString& = {}) override {
@@ -41,6 +45,15 @@ public:
   void ShowFlashHtml(int, int, const QString&, bool) override {}
   bool OpenWithDesktop(const QUrl&) override { return false; }
   void Beep() override {}
+  std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString&) override {
+    struct Silent final : ProgressWindow {
+      void SetText(const QString&) override {}
+      void SetMaximum(int) override {}
+      void Step() override {}
+      bool Cancelled() override { return false; }
+    };
+    return std::make_unique<Silent>();
+  }
 };
 
 } // namespace

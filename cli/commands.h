@@ -16,6 +16,7 @@ int RunReduce(const Args& args);
 int RunOptimize(const Args& args);
 int RunExport(const Args& args);
 int RunSwf(const Args& args);
+int RunMake(const Args& args);
 int RunAvi(const Args& args);
 
 } // namespace avuz::cli

@@ -22,6 +22,7 @@ constexpr Subcommand kSubcommands[] = {
     {"optimize", "make an animation smaller without changing how it plays", avuz::cli::RunOptimize},
     {"export", "write frames as GIF, JPEG, BMP or PNG files", avuz::cli::RunExport},
     {"swf", "write an animation as a Flash movie and print its HTML", avuz::cli::RunSwf},
+    {"make", "build an animation from pictures", avuz::cli::RunMake},
     {"avi", "turn the video of an AVI file into an animation", avuz::cli::RunAvi},
 };
 

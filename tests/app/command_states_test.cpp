@@ -130,17 +130,6 @@ TEST(CommandTable, CaptionsShortcutsAndHints) {
   }
 }
 
-TEST(CommandTable, LaterCommandsStayDisabled) {
-  test::ScriptedUserInterface ui;
-  TAnimationEditor editor(ui);
-  for (int tag : {cmdInsertFrame, cmdPaletteDefaults, cmdFrameSizeDefaults}) {
-    EXPECT_FALSE(editor.CommandAvailable(tag)) << tag;
-    EXPECT_FALSE(editor.CommandEnabled(tag)) << tag;
-    editor.DispatchCommand(tag);
-  }
-  EXPECT_TRUE(ui.messages.empty());
-}
-
 class MouseDownTest : public test::EditorTest {};
 
 TEST_F(MouseDownTest, APressAllowsRemoveOnlyWithMoreThanOneRowUntilTheNextRefresh) {

@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, MenusToolbarAndPopupFollowTheCommandTable) {
     EXPECT_EQ(action->toolTip(), CommandHint(command.caption));
     EXPECT_TRUE(action->isVisible()) << command.tag;
   }
-  for (int tag : {cmdSaveAsFlash, cmdInsertFrame, cmdPaletteDefaults, cmdFrameSizeDefaults})
+  for (int tag : {cmdSaveAsFlash})
     EXPECT_FALSE(window->Action(tag)->isEnabled()) << tag;
   EXPECT_TRUE(window->Action(cmdImportAvi)->isEnabled());
 }

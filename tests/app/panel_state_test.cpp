@@ -29,7 +29,8 @@ TEST_F(PanelStateTest, NewShowsNothingOfTheDocumentBefore) {
   EXPECT_EQ(controls.disposalIndex, -1);
   EXPECT_TRUE(controls.loopForever);
   EXPECT_EQ(controls.playTimes, 1);
-  EXPECT_FALSE(controls.imageTransparency);
+  // The wizard that follows New ticks it, also when cancelled.
+  EXPECT_TRUE(controls.imageTransparency);
   EXPECT_FALSE(controls.transparentColor.has_value());
   EXPECT_EQ(editor.PreviewCaption(), "");
   EXPECT_TRUE(editor.StillImage().isNull());

@@ -17,6 +17,52 @@ QString ScriptedUserInterface::AskOpenFileName(const FileDialog& dialog) {
   return answer;
 }
 
+QStringList ScriptedUserInterface::AskOpenFileNames(const FileDialog& dialog) {
+  openDialogs.push_back(dialog);
+  if (openNamesAnswers.empty()) {
+    ADD_FAILURE() << "unscripted open dialog for several files";
+    return {};
+  }
+  QStringList answer = openNamesAnswers.front();
+  openNamesAnswers.pop_front();
+  return answer;
+}
+
+std::optional<PaletteSettings> ScriptedUserInterface::AskPaletteSettings(const PaletteSettings& settings) {
+  paletteDialogs.push_back(settings);
+  if (paletteAnswers.empty()) {
+    ADD_FAILURE() << "unscripted palette dialog";
+    return std::nullopt;
+  }
+  auto answer = paletteAnswers.front();
+  paletteAnswers.pop_front();
+  return answer;
+}
+
+bool ScriptedUserInterface::AskFrameSize(FrameSizeChoice& choice) {
+  frameSizeDialogs.push_back(choice);
+  if (frameSizeAnswers.empty()) {
+    ADD_FAILURE() << "unscripted frame-size dialog";
+    return false;
+  }
+  const FrameSizeAnswer answer = frameSizeAnswers.front();
+  frameSizeAnswers.pop_front();
+  choice = answer.choice;
+  return answer.ok;
+}
+
+std::optional<UserInterface::NewAnimationChoices> ScriptedUserInterface::RunNewAnimationWizard() {
+  ++wizards;
+  if (onWizard)
+    return onWizard();
+  if (wizardAnswers.empty())
+    return std::nullopt;
+  std::optional<NewAnimationChoices> answer;
+  answer.swap(wizardAnswers.front());
+  wizardAnswers.pop_front();
+  return answer;
+}
+
 QString ScriptedUserInterface::AskSaveFileName(const FileDialog& dialog) {
   saveDialogs.push_back(dialog);
   if (saveAnswers.empty()) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "user_interface.h"
@@ -22,12 +23,28 @@ public:
   };
 
   std::deque<QString> openAnswers;
+  // For dialogs that take several files.
+  std::deque<QStringList> openNamesAnswers;
+  std::deque<std::optional<PaletteSettings>> paletteAnswers;
+  struct FrameSizeAnswer {
+    bool ok;
+    FrameSizeChoice choice;
+  };
+  std::deque<FrameSizeAnswer> frameSizeAnswers;
+  // Unscripted, the wizard is cancelled: New then leaves the empty document.
+  std::deque<std::optional<NewAnimationChoices>> wizardAnswers;
+  // Plays the user's part in the wizard instead (e.g. on a real form).
+  std::function<std::optional<NewAnimationChoices>()> onWizard;
   std::deque<QString> saveAnswers;
   std::deque<Answer> questionAnswers;
   // What the desktop's opener answers.
   bool desktopOpens = true;
 
   std::vector<FileDialog> openDialogs;
+  // What the palette and frame-size dialogs showed; wizards run.
+  std::vector<PaletteSettings> paletteDialogs;
+  std::vector<FrameSizeChoice> frameSizeDialogs;
+  int wizards = 0;
   std::vector<FileDialog> saveDialogs;
   std::vector<Message> questions;
   std::vector<Message> messages;
@@ -72,6 +89,7 @@ public:
   QString cancelProgressAt;
 
   QString AskOpenFileName(const FileDialog& dialog) override;
+  QStringList AskOpenFileNames(const FileDialog& dialog) override;
   QString AskSaveFileName(const FileDialog& dialog) override;
   Answer AskYesNoCancel(const QString& caption, const QString& text) override;
   void ShowMessage(Icon icon, const QString& caption, const QString& text, const QString& detail = {}) override;
@@ -84,6 +102,9 @@ public:
   std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage& document) override;
   std::optional<TransparentPick> PickTransparentColor(TGIFImage& document, int frame, int index,
                                                       TColor color) override;
+  std::optional<PaletteSettings> AskPaletteSettings(const PaletteSettings& settings) override;
+  bool AskFrameSize(FrameSizeChoice& choice) override;
+  std::optional<NewAnimationChoices> RunNewAnimationWizard() override;
   std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString& text) override;
 
   // The texts of the messages shown so far, in order.

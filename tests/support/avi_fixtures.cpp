@@ -180,4 +180,33 @@ void Put32(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t va
     file.at(offset + std::size_t(i)) = std::uint8_t(value >> (8 * i));
 }
 
+// Encodes the picture with FFmpeg's lossless JPEG encoder.
+void WriteLosslessJpeg(const std::string& path, const Bitmap& picture) {
+  const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_LJPEG);
+  if (!encoder)
+    throw std::runtime_error("no lossless JPEG encoder");
+  AVCodecContext* codec = avcodec_alloc_context3(encoder);
+  codec->width = picture.Width();
+  codec->height = picture.Height();
+  codec->pix_fmt = AV_PIX_FMT_BGR24;
+  codec->time_base = {1, 25};
+  if (avcodec_open2(codec, encoder, nullptr) < 0)
+    throw std::runtime_error("cannot open the lossless JPEG encoder");
+  AVFrame* frame = av_frame_alloc();
+  frame->format = AV_PIX_FMT_BGR24;
+  frame->width = picture.Width();
+  frame->height = picture.Height();
+  if (av_frame_get_buffer(frame, 0) < 0)
+    throw std::runtime_error("cannot allocate a frame");
+  for (int y = 0; y < picture.Height(); ++y)
+    std::memcpy(frame->data[0] + y * frame->linesize[0], picture.ScanLine(y), std::size_t(picture.Width()) * 3);
+  AVPacket* packet = av_packet_alloc();
+  if (avcodec_send_frame(codec, frame) < 0 || avcodec_receive_packet(codec, packet) < 0)
+    throw std::runtime_error("cannot encode a lossless JPEG");
+  WriteFileBytes(path, std::vector<std::uint8_t>(packet->data, packet->data + packet->size));
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&codec);
+}
+
 } // namespace avuz::test

@@ -38,6 +38,8 @@ Bitmap AviSourcePicture(const AviRecipe& recipe, int index);
 Palette AviTestPalette();
 
 void WriteTestAvi(const std::string& path, const AviRecipe& recipe);
+// The 24-bit picture as a lossless JPEG (.ljp) file.
+void WriteLosslessJpeg(const std::string& path, const Bitmap& picture);
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include "support/avi_fixtures.h"
 #include "support/expect_gif_error.h"
 #include "support/temp_folder.h"
@@ -60,39 +56,13 @@ TEST_F(VideoPicturesTest, FirstVideoFrameRefusesHugePicturesBeforeDecoding) {
   EXPECT_GIF_ERROR(ReadFirstVideoFrame(Path("missing.avi")), "Failed to open AVI file");
 }
 
-// Encodes the picture with FFmpeg's lossless JPEG encoder.
-void WriteLosslessJpeg(const std::string& path, const Bitmap& picture) {
-  const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_LJPEG);
-  ASSERT_NE(encoder, nullptr);
-  AVCodecContext* codec = avcodec_alloc_context3(encoder);
-  codec->width = picture.Width();
-  codec->height = picture.Height();
-  codec->pix_fmt = AV_PIX_FMT_BGR24;
-  codec->time_base = {1, 25};
-  ASSERT_GE(avcodec_open2(codec, encoder, nullptr), 0);
-  AVFrame* frame = av_frame_alloc();
-  frame->format = AV_PIX_FMT_BGR24;
-  frame->width = picture.Width();
-  frame->height = picture.Height();
-  ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
-  for (int y = 0; y < picture.Height(); ++y)
-    std::memcpy(frame->data[0] + y * frame->linesize[0], picture.ScanLine(y), std::size_t(picture.Width()) * 3);
-  AVPacket* packet = av_packet_alloc();
-  ASSERT_GE(avcodec_send_frame(codec, frame), 0);
-  ASSERT_GE(avcodec_receive_packet(codec, packet), 0);
-  test::WriteFileBytes(path, std::vector<std::uint8_t>(packet->data, packet->data + packet->size));
-  av_packet_free(&packet);
-  av_frame_free(&frame);
-  avcodec_free_context(&codec);
-}
-
 TEST_F(VideoPicturesTest, LosslessJpegDecodesExactly) {
   // Every pixel different, so that a lossy path or a flipped one shows.
   Bitmap picture(37, 21, PixelFormat::Bits24);
   for (int y = 0; y < 21; ++y)
     for (int x = 0; x < 37; ++x)
       picture.SetPixel(x, y, RGB(x * 7, y * 12, (x * y) & 255));
-  ASSERT_NO_FATAL_FAILURE(WriteLosslessJpeg(Path("picture.ljp"), picture));
+  ASSERT_NO_FATAL_FAILURE(test::WriteLosslessJpeg(Path("picture.ljp"), picture));
   const Bitmap decoded = ReadLosslessJpeg(Path("picture.ljp"));
   EXPECT_EQ(decoded.Format(), PixelFormat::Bits24);
   ExpectSamePicture(decoded, picture);
@@ -100,7 +70,7 @@ TEST_F(VideoPicturesTest, LosslessJpegDecodesExactly) {
 
 TEST_F(VideoPicturesTest, LosslessJpegFailuresAreGIFErrors) {
   Bitmap picture(8, 8, PixelFormat::Bits24);
-  ASSERT_NO_FATAL_FAILURE(WriteLosslessJpeg(Path("picture.ljp"), picture));
+  ASSERT_NO_FATAL_FAILURE(test::WriteLosslessJpeg(Path("picture.ljp"), picture));
   const std::vector<std::uint8_t> original = test::ReadFileBytes(Path("picture.ljp"));
   std::vector<std::uint8_t> file = original;
   // The start-of-frame header: its height and width fields claim 60000 x 60000.

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "gif/gif_graphic_control.h"
+#include "gif/gif_image.h"
+#include "import/import_pass.h"
+#include "recording_prompts.h"
+#include "support/animation_recipe.h"
+#include "support/avi_fixtures.h"
+#include "support/picture_fixtures.h"
+#include "support/temp_folder.h"
+
+namespace avuz {
+namespace {
+
+using test::Recipe;
+using Events = std::vector<std::string>;
+
+class ImportPassTest : public test::TempFolderTest {
+protected:
+  test::RecordingPrompts prompts;
+
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    prompts.stored.useDefaults = true;
+  }
+  std::string Picture(const std::string& name, const test::TestPicture& picture = test::FewColorPicture()) {
+    const std::string coder = name.ends_with(".png") ? "PNG" : name.ends_with(".jpg") ? "JPEG" : "PCX";
+    test::WriteBytes(Path(name), test::EncodePicture(picture, coder));
+    return Path(name);
+  }
+  std::string Gif(const std::string& name, const test::AnimationRecipe& recipe) {
+    test::MakeAnimation(recipe)->SaveToFile(Path(name));
+    return Path(name);
+  }
+};
+
+TEST_F(ImportPassTest, InsertPositionsFollowTheSelection) {
+  const std::string png = Picture("a.png");
+  struct Case {
+    std::vector<bool> selection;
+    int expectedIndex;
+  };
+  const Case cases[] = {{{true, false, false}, 1}, {{false, true, false}, 3}, {{false, false, true}, 3},
+                        {{false, false, false}, 0}};
+  for (const Case& c : cases) {
+    auto animation = test::MakeAnimation(Recipe().Frames(3).Width(16).Height(12));
+    test::RecordingPrompts local;
+    local.stored.useDefaults = true;
+    std::vector<bool> selection = c.selection;
+    TImportPass(*animation, local, true).Insert({png}, selection);
+    ASSERT_EQ(animation->Frames().Count(), 4);
+    EXPECT_EQ(local.events, Events{"added " + std::to_string(c.expectedIndex) + " a.png"});
+    std::vector<bool> expected(4, false);
+    expected[std::size_t(c.expectedIndex)] = true;
+    EXPECT_EQ(selection, expected);
+    EXPECT_EQ(animation->Frames()[c.expectedIndex].ControlBlock()->Delay(), 100);
+  }
+}
+
+TEST_F(ImportPassTest, LaterFilesOfAPassGoAfterTheFirstInsertedFrame) {
+  auto animation = test::MakeAnimation(Recipe().Frames(3).Width(16).Height(12));
+  std::vector<bool> selection = {true, false, false};
+  TImportPass(*animation, prompts, true).Insert({Picture("1.png"), Picture("2.png"), Picture("3.png")}, selection);
+  EXPECT_EQ(prompts.events, (Events{"added 1 1.png", "added 2 2.png", "added 2 3.png"}));
+  EXPECT_EQ(selection, (std::vector<bool>{false, true, true, true, false, false}));
+}
+
+TEST_F(ImportPassTest, FailedFilesAreReportedAndThePassGoesOn) {
+  auto animation = test::MakeAnimation(Recipe().Frames(1).Width(16).Height(12));
+  test::WriteBytes(Path("text.png"), {'h', 'e', 'l', 'l', 'o'});
+  test::WriteBytes(Path("broken.gif"), {'G', 'I', 'F', '8', '9', 'a', 1});
+  test::WriteBytes(Path("photo.jpeg"), test::EncodePicture(test::FewColorPicture(), "JPEG"));
+  std::vector<bool> selection = {true};
+  TImportPass(*animation, prompts, true)
+      .Insert({Path("missing.png"), Path("text.png"), Path("broken.gif"), Path("photo.jpeg"), Picture("good.pcx")},
+              selection);
+  ASSERT_EQ(prompts.failures.size(), 4u);
+  EXPECT_EQ(prompts.failures[0].kind, PictureFailure::Missing);
+  EXPECT_EQ(prompts.failures[1].kind, PictureFailure::Unreadable);
+  EXPECT_EQ(prompts.failures[2].kind, PictureFailure::Unreadable);
+  EXPECT_NE(prompts.failures[2].reason, "");
+  EXPECT_EQ(prompts.failures[3].kind, PictureFailure::Unrecognised);
+  EXPECT_EQ(prompts.events, Events{"added 1 good.pcx"});
+  EXPECT_EQ(animation->Frames().Count(), 2);
+}
+
+TEST_F(ImportPassTest, LargerPicturesAskAndCancelLeavesTheAnimationAlone) {
+  auto animation = test::MakeAnimation(Recipe().Frames(1).Width(8).Height(6));
+  const std::string big = Picture("big.png");
+  prompts.trimAnswers = {std::nullopt, true, false};
+  TImportPass pass(*animation, prompts, true);
+  pass.Append({big});
+  EXPECT_EQ(animation->Frames().Count(), 1);
+  pass.Append({big});
+  EXPECT_EQ(animation->Frames()[1].Width(), 8);
+  EXPECT_EQ(animation->Width(), 8);
+  pass.Append({big});
+  EXPECT_EQ(animation->Width(), 16);
+  EXPECT_EQ(animation->Height(), 12);
+  EXPECT_EQ(prompts.sizeQuestions, 3);
+
+  // A cancelled palette question after "change the size" keeps the size.
+  auto small = test::MakeAnimation(Recipe().Frames(1).Width(8).Height(6));
+  test::RecordingPrompts asking;
+  asking.trimAnswers = {false};
+  asking.paletteAnswers = {std::nullopt};
+  TImportPass(*small, asking, true).Append({big});
+  EXPECT_EQ(small->Width(), 8);
+  EXPECT_EQ(small->Frames().Count(), 1);
+}
+
+TEST_F(ImportPassTest, AnimatedGifs) {
+  const std::string walk = Gif("walk.gif", Recipe().Frames(3).Width(16).Height(12).Delays({7, 8, 9}));
+  const std::string still = Gif("still.gif", Recipe().Frames(1).Width(16).Height(12));
+
+  // First into an empty document: it becomes the animation, timing and all.
+  TGIFImage empty;
+  TImportPass first(empty, prompts, false);
+  first.Append({walk, walk});
+  EXPECT_EQ(prompts.events, (Events{"replaced walk.gif", "added 3 walk.gif", "added 4 walk.gif", "added 5 walk.gif"}));
+  EXPECT_EQ(empty.Frames()[2].ControlBlock()->Delay(), 9);
+
+  // After a still picture of the same pass, its frames are appended rather
+  // than replacing the frames added before.
+  TGIFImage fresh;
+  test::RecordingPrompts later;
+  later.stored.useDefaults = true;
+  TImportPass(fresh, later, false).Append({still, walk});
+  EXPECT_EQ(later.events, (Events{"added 0 still.gif", "added 1 walk.gif", "added 2 walk.gif", "added 3 walk.gif"}));
+}
+
+TEST_F(ImportPassTest, VideoReaderKinds) {
+  // A lossless JPEG and the first frame of an AVI file.
+  Bitmap picture(12, 8, PixelFormat::Bits24);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 12; ++x)
+      picture.SetPixel(x, y, RGB(x * 20, y * 30, 99));
+  test::WriteLosslessJpeg(Path("still.ljp"), picture);
+  test::AviRecipe recipe;
+  test::WriteTestAvi(Path("clip.avi"), recipe);
+  test::WriteBytes(Path("text.avi"), {'R', 'I', 'F', 'F'});
+  TGIFImage animation;
+  TImportPass(animation, prompts, false).Append({Path("still.ljp"), Path("clip.avi"), Path("text.avi")});
+  EXPECT_EQ(prompts.events, (Events{"added 0 still.ljp", "added 1 clip.avi"}));
+  ASSERT_EQ(prompts.failures.size(), 1u);
+  EXPECT_EQ(prompts.failures[0].kind, PictureFailure::Unreadable);
+  // The first frame of the video became the picture, grown to its size.
+  EXPECT_EQ(animation.Width(), recipe.width);
+  EXPECT_EQ(animation.Height(), recipe.height);
+  TGIFSubImage& first = animation.Frames()[0];
+  const Palette colors = first.FramePalette();
+  EXPECT_EQ(EntryColor(colors[first.PixelAt(5, 3)]), picture.Pixel(5, 3));
+}
+
+TEST_F(ImportPassTest, NewFirstFrameTakesTheTransparencyOfTheOneBehind) {
+  auto animation = test::MakeAnimation(Recipe().Frames(2).Width(16).Height(12).Transparent({0, 1}));
+  std::vector<bool> selection = {false, false};
+  TImportPass(*animation, prompts, true).Insert({Picture("a.png")}, selection);
+  const TGIFGraphicControlExtension* control = animation->Frames()[0].ControlBlock();
+  ASSERT_NE(control, nullptr);
+  EXPECT_TRUE(control->Transparent());
+  EXPECT_EQ(control->TransparentColor(), animation->Frames()[1].ControlBlock()->TransparentColor());
+}
+
+} // namespace
+} // namespace avuz
