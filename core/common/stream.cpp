@@ -116,7 +116,7 @@ void FileStream::Close() {
     ThrowSystemError("Cannot write", path_);
 }
 
-void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+void WriteFileAtomically(const std::string& path, const std::function<void(Stream&)>& write) {
   namespace fs = std::filesystem;
   const fs::path target(path);
   std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) /
@@ -127,7 +127,7 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
   close(fd);
   try {
     FileStream file(pattern, FileStream::Mode::Create);
-    file.Write(bytes.data(), bytes.size());
+    write(file);
     file.Close();
     // mkstemp creates the file private; give it what the old file had.
     std::error_code missing;
@@ -141,6 +141,10 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     fs::remove(pattern, ignored);
     throw;
   }
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+  WriteFileAtomically(path, [bytes](Stream& file) { file.Write(bytes.data(), bytes.size()); });
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -112,6 +113,9 @@ private:
 // whole write succeeded: the bytes go to a temporary file in the same folder
 // which is renamed over the target at the end.
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+// The same for a writer that streams its bytes, so they need not be held in
+// memory first; whatever it throws leaves the target untouched.
+void WriteFileAtomically(const std::string& path, const std::function<void(Stream&)>& write);
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 

@@ -257,9 +257,8 @@ void TGIFImage::EnlargeCanvasForFirstFrame() {
 }
 
 void TGIFImage::SaveToFile(const std::string& path) {
-  MemoryStream bytes;
-  SaveToStream(bytes);
-  WriteFileAtomically(path, bytes.Bytes());
+  // Streamed to the file: a large animation is not held twice in memory.
+  WriteFileAtomically(path, [this](Stream& file) { SaveToStream(file); });
 }
 
 void TGIFImage::LoadFromFile(const std::string& path) {

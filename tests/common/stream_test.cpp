@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 #include "common/gif_exception.h"
@@ -29,6 +30,17 @@ TEST(WriteFileAtomically, ReplacesTheTargetOnlyAfterAWholeWrite) {
   EXPECT_EQ(ReadWholeFile(target), second);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
   EXPECT_THROW(WriteFileAtomically((dir / "missing" / "x.gif").string(), first), std::exception);
+
+  // A streaming writer that fails half-way leaves the file as it was and no
+  // half-written file beside it.
+  EXPECT_THROW(WriteFileAtomically(target,
+                                   [](Stream& file) {
+                                     file.WriteByte(9);
+                                     throw std::runtime_error("disk full");
+                                   }),
+               std::runtime_error);
+  EXPECT_EQ(ReadWholeFile(target), second);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
   std::filesystem::remove_all(dir);
 }
 
