@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
   }
   const double pixels = double(width) * height;
   const double budget = (1.5 * pixels * count + 3 * pixels) / 1024;
-  std::printf("peak memory: %7ld KiB above the start after importing, %ld KiB after saving (the file is\n"
-              "             encoded in memory first); budget %.0f KiB (%.2f and %.2f of it)\n",
+  std::printf("peak memory: %7ld KiB above the start after importing, %ld KiB after saving;\n"
+              "             budget %.0f KiB (%.2f and %.2f of it)\n",
               importPeak, peak, budget, importPeak / budget, peak / budget);
 
   const bool withReference = !(argc > 4 && std::string(argv[4]) == "ours");
