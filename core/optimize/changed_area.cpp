@@ -72,22 +72,14 @@ public:
     if (disposal == dcPrevious)
       return; // the picture from before the frame comes back
     const int transparent = TransparentIndexOf(frame);
-    for (int y = 0; y < frame.Height(); ++y) {
-      const int sy = frame.Top() + y;
-      if (sy < 0 || sy >= height_)
-        continue;
-      const std::uint8_t* row = frame.RowAt(y);
-      for (int x = 0; x < frame.Width(); ++x) {
-        const int sx = frame.Left() + x;
-        if (sx < 0 || sx >= width_)
-          continue;
-        std::uint32_t& color = colors_[std::size_t(sy) * width_ + sx];
-        if (disposal == dcBackground)
-          color = kCleared;
-        else if (row[x] != transparent)
-          color = row[x] < colorLimit && row[x] < map.Count() ? ColorKey(map, row[x]) : kUnknown;
-      }
-    }
+    ForEachShownPixel(frame, [&](std::uint8_t index, int sx, int sy) {
+      std::uint32_t& color = colors_[std::size_t(sy) * width_ + sx];
+      if (disposal == dcBackground)
+        color = kCleared;
+      else if (index != transparent)
+        color = index < colorLimit && index < map.Count() ? ColorKey(map, index) : kUnknown;
+      return true;
+    });
   }
 
   // Whether the frame may keep its picture instead of being restored to the
@@ -97,6 +89,19 @@ public:
     if (next.IsEmpty() || PlayedDisposal(next) == dcPrevious)
       return false;
     const int transparent = TransparentIndexOf(frame), nextTransparent = TransparentIndexOf(next);
+    return ForEachShownPixel(frame, [&](std::uint8_t index, int sx, int sy) {
+      if (index == transparent && colors_[std::size_t(sy) * width_ + sx] == kCleared)
+        return true;
+      const int nx = sx - next.Left(), ny = sy - next.Top();
+      return nx >= 0 && ny >= 0 && nx < next.Width() && ny < next.Height() && next.RowAt(ny)[nx] != nextTransparent;
+    });
+  }
+
+private:
+  // Calls visit(index, screenX, screenY) for each of the frame's pixels that
+  // lies on the screen, until it answers false; false then.
+  template <typename Visit>
+  bool ForEachShownPixel(const TGIFSubImage& frame, Visit visit) const {
     for (int y = 0; y < frame.Height(); ++y) {
       const int sy = frame.Top() + y;
       if (sy < 0 || sy >= height_)
@@ -104,19 +109,13 @@ public:
       const std::uint8_t* row = frame.RowAt(y);
       for (int x = 0; x < frame.Width(); ++x) {
         const int sx = frame.Left() + x;
-        if (sx < 0 || sx >= width_)
-          continue;
-        if (row[x] == transparent && colors_[std::size_t(sy) * width_ + sx] == kCleared)
-          continue;
-        const int nx = sx - next.Left(), ny = sy - next.Top();
-        if (nx < 0 || ny < 0 || nx >= next.Width() || ny >= next.Height() || next.RowAt(ny)[nx] == nextTransparent)
+        if (sx >= 0 && sx < width_ && !visit(row[x], sx, sy))
           return false;
       }
     }
     return true;
   }
 
-private:
   const int width_, height_;
   std::vector<std::uint32_t> colors_;
 };
