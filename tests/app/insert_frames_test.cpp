@@ -8,6 +8,7 @@
 #include "gif/gif_graphic_control.h"
 #include "raster/bmp_writer.h"
 #include "settings_store.h"
+#include "support/hand_made_pictures.h"
 #include "support/picture_fixtures.h"
 
 namespace avuz {
@@ -75,6 +76,16 @@ TEST_F(InsertFramesTest, EveryPictureKindBecomesAFrameOfAnEmptyDocument) {
   files.push_back(PathOf("i.BMP"));
   test::WriteGif(*test::MakeAnimation(Recipe().Frames(1).Width(16).Height(12)), PathOf("j.gif"));
   files.push_back(PathOf("j.gif"));
+  const test::TestPicture picture = test::FewColorPicture();
+  const std::pair<const char*, std::vector<std::uint8_t>> handMade[] = {
+      {"k.ico", test::IconBytes(picture, std::vector<bool>(picture.colors.size()))},
+      {"l.rle", test::UtahRleBytes(picture)},
+      {"m.wpg", test::WpgBytes(picture)},
+      {"n.wmf", test::WmfBytes(16, 12, RGB(255, 0, 0), RGB(0, 0, 255))}};
+  for (const auto& [name, bytes] : handMade) {
+    test::WriteBytes(PathOf(name).toStdString(), bytes);
+    files.push_back(PathOf(name));
+  }
   for (const QString& file : files) {
     SCOPED_TRACE(file.toStdString());
     ui.questionAnswers.push_back(UserInterface::Answer::No);

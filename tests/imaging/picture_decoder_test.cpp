@@ -5,6 +5,7 @@
 #include "common/gif_exception.h"
 #include "imaging/picture_decoder.h"
 #include "imaging/picture_types.h"
+#include "support/hand_made_pictures.h"
 #include "support/picture_fixtures.h"
 
 namespace avuz {
@@ -126,55 +127,45 @@ TEST(PictureDecoder, AlphaBecomesAnUnusedTransparentColour) {
   }
 }
 
-// The image library cannot write icons, so this one is put together by
-// hand: one 24-bit image, bottom-up, with its mask of see-through pixels.
-std::vector<std::uint8_t> IconOf(const TestPicture& picture, const std::vector<bool>& masked) {
-  const int w = picture.width, h = picture.height;
-  const int pixelRow = (w * 3 + 3) / 4 * 4, maskRow = (w + 31) / 32 * 4;
-  std::vector<std::uint8_t> image;
-  auto put = [&image](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-      image.push_back(std::uint8_t(value >> (8 * i)));
-  };
-  put(40, 4), put(std::uint32_t(w), 4), put(std::uint32_t(2 * h), 4), put(1, 2), put(24, 2);
-  put(0, 4), put(std::uint32_t((pixelRow + maskRow) * h), 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
-  for (int y = h - 1; y >= 0; --y) {
-    for (int x = 0; x < w; ++x) {
-      const TColor c = picture.At(x, y);
-      image.insert(image.end(), {GetBValue(c), GetGValue(c), GetRValue(c)});
-    }
-    image.resize(image.size() + std::size_t(pixelRow - w * 3));
-  }
-  for (int y = h - 1; y >= 0; --y) {
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(maskRow));
-    for (int x = 0; x < w; ++x)
-      if (masked[std::size_t(y * w + x)])
-        row[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
-    image.insert(image.end(), row.begin(), row.end());
-  }
-  std::vector<std::uint8_t> icon{0, 0, 1, 0, 1, 0, std::uint8_t(w), std::uint8_t(h), 0, 0, 1, 0, 24, 0};
-  for (int i = 0; i < 4; ++i)
-    icon.push_back(std::uint8_t(image.size() >> (8 * i)));
-  icon.insert(icon.end(), {22, 0, 0, 0});
-  icon.insert(icon.end(), image.begin(), image.end());
-  return icon;
-}
-
 TEST(PictureDecoder, IconsGiveTheirColoursAndMask) {
   const TestPicture picture = test::FewColorPicture();
   std::vector<bool> masked(std::size_t(picture.width * picture.height));
   const std::string coder = PictureCoder(PictureTypeIndex("a.ico"));
-  const Bitmap opaque = DecodePicture(IconOf(picture, masked), coder);
+  const Bitmap opaque = DecodePicture(test::IconBytes(picture, masked), coder);
   EXPECT_EQ(opaque.Format(), PixelFormat::Bits8);
   EXPECT_TRUE(SameColors(opaque, picture, 0));
   EXPECT_FALSE(opaque.Transparent());
 
   masked[0] = masked[std::size_t(picture.width * picture.height - 1)] = true;
-  const Bitmap holed = DecodePicture(IconOf(picture, masked), coder);
+  const Bitmap holed = DecodePicture(test::IconBytes(picture, masked), coder);
   ASSERT_TRUE(holed.Transparent());
   EXPECT_EQ(holed.Pixel(0, 0), holed.TransparentColor());
   EXPECT_EQ(holed.Pixel(picture.width - 1, picture.height - 1), holed.TransparentColor());
   EXPECT_EQ(holed.Pixel(1, 0), picture.At(1, 0));
+}
+
+TEST(PictureDecoder, HandMadeRleAndWordPerfectPicturesKeepTheirColours) {
+  const TestPicture picture = test::FewColorPicture(15, 12);
+  const struct {
+    const char* extension;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {{"a.rle", test::UtahRleBytes(picture)}, {"a.wpg", test::WpgBytes(picture)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extension);
+    const Bitmap decoded = DecodePicture(c.bytes, PictureCoder(PictureTypeIndex(c.extension)));
+    EXPECT_EQ(decoded.Format(), PixelFormat::Bits8);
+    EXPECT_TRUE(SameColors(decoded, picture, 0));
+    EXPECT_FALSE(decoded.Transparent());
+  }
+}
+
+TEST(PictureDecoder, MetafilesAreDrawnAtTheirSize) {
+  const TColor red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  const Bitmap drawn = DecodePicture(test::WmfBytes(40, 20, red, blue), PictureCoder(PictureTypeIndex("a.wmf")));
+  ASSERT_EQ(drawn.Width(), 40);
+  ASSERT_EQ(drawn.Height(), 20);
+  EXPECT_EQ(drawn.Pixel(5, 10), red);
+  EXPECT_EQ(drawn.Pixel(34, 10), blue);
 }
 
 TEST(PictureDecoder, BadInputIsRefusedWithAReason) {
