@@ -45,6 +45,8 @@ public:
   void ShowFlashHtml(int, int, const QString&, bool) override {}
   bool OpenWithDesktop(const QUrl&) override { return false; }
   void Beep() override {}
+  std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage&) override { return nullptr; }
+  std::optional<TransparentPick> PickTransparentColor(TGIFImage&, int, int, TColor) override { return std::nullopt; }
   std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString&) override {
     struct Silent final : ProgressWindow {
       void SetText(const QString&) override {}
