@@ -16,4 +16,11 @@ void TDitherEngine::EndRow() {
   currentColumn_ = stepDirection_ == 1 ? 0 : rowWidth_ - 1;
 }
 
+void TDitherEngine::DitherRow(const std::uint8_t* bgr, std::uint8_t* indices) {
+  std::uint8_t red, green, blue;
+  for (int x = currentColumn_; x >= 0 && x < rowWidth_; x = currentColumn_)
+    indices[x] = DitherPixel(bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x], red, green, blue);
+  EndRow();
+}
+
 } // namespace avuz

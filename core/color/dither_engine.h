@@ -22,6 +22,10 @@ public:
                                    std::uint8_t& outGreen, std::uint8_t& outBlue);
   // Called once after the last pixel of each row: reverses the direction.
   virtual void EndRow();
+  // A whole row at once, from its first column in the direction of travel:
+  // indices[x] for each pixel x of bgr (blue, green, red), then EndRow. The
+  // answers of DitherPixel on every column.
+  virtual void DitherRow(const std::uint8_t* bgr, std::uint8_t* indices);
 
   // Moves past a pixel that is not drawn (a transparent one).
   virtual void SkipPixel() { currentColumn_ += stepDirection_; }

@@ -20,16 +20,23 @@ public:
   // The error positions move with the column; the skipped pixel takes no
   // error and passes none on.
   void SkipPixel() override;
+  // A tight loop; over the colour cube it matches without a virtual call.
+  void DitherRow(const std::uint8_t* bgr, std::uint8_t* indices) override;
 
   // Error row entry (for inspection); entry 0 and RowWidth + 1 are margins.
-  int ErrorEntry(int channel, int entry) const { return rows_[std::size_t(channel)][std::size_t(entry)]; }
+  int ErrorEntry(int channel, int entry) const { return errors_[std::size_t(3 * entry + channel)]; }
 
 private:
-  std::array<std::vector<int>, 3> rows_;
+  template <typename Matcher>
+  void WalkRow(const std::uint8_t* bgr, std::uint8_t* indices, Matcher match);
+
+  // The three channels of an entry side by side: a pixel touches one place.
+  std::vector<int> errors_;
   int position_ = 0;
   std::array<int, 3> carry_{};
   std::array<int, 3> belowSum_{};
   std::array<int, 3> belowBehindSum_{};
+  const bool cube_;
 };
 
 } // namespace avuz

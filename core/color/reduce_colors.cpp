@@ -89,15 +89,8 @@ Bitmap ReduceBitmapColors(Bitmap& source, TPaletteMethod method, TDitherStyle st
 
   Bitmap reduced;
   TDIBWriter writer(reduced, PixelFormat::Bits8, source.Width(), source.Height(), palette);
-  const int width = source.Width();
-  for (int y = 0; y < source.Height(); ++y) {
-    const std::uint8_t* in = reader.Row(y);
-    std::uint8_t* out = writer.Row(y);
-    std::uint8_t red, green, blue;
-    for (int x = ditherer->CurrentColumn(); x >= 0 && x < width; x = ditherer->CurrentColumn())
-      out[x] = ditherer->DitherPixel(in[3 * x + 2], in[3 * x + 1], in[3 * x], red, green, blue);
-    ditherer->EndRow();
-  }
+  for (int y = 0; y < source.Height(); ++y)
+    ditherer->DitherRow(reader.Row(y), writer.Row(y));
   writer.HandOver();
   return reduced;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "color/reduce_colors.h"
 #include "common/gif_exception.h"
 #include "gif/animation_edits.h"
 #include "gif/gif_graphic_control.h"
@@ -12,6 +13,7 @@
 #include "gif/gif_text_blocks.h"
 #include "optimize/color_map_optimizer.h"
 #include "video/avi_reader.h"
+#include "video/frames_ahead.h"
 #include "video/packed_dib.h"
 
 namespace avuz {
@@ -58,13 +60,28 @@ void ConvertAviToGif(TGIFImage& image, const std::string& path, TAviProgress& pr
   const std::int64_t last = info.Length - 1;
   progress.SetMaximum(int(std::clamp<std::int64_t>(last, 0, INT32_MAX)));
   progress.Report("Decompressing AVI frames (Total " + std::to_string(last) + ")...");
+  // The next frames are decoded and reduced on other threads while this one
+  // is added; AddFrame takes an indexed picture as it is, so reducing it
+  // beforehand with the document's settings gives the same frame.
+  const TPaletteMethod method = image.PaletteMethod;
+  const TDitherStyle style = image.DitherStyle;
+  const int paletteBits = image.PaletteBits();
+  FramesAhead frames(
+      info.Start, info.Start + last,
+      [&](std::int64_t position) {
+        const std::span<std::uint8_t> frame = reader.GetFrame(position);
+        OverlayFormatColors(frame, format);
+        return PackedDibToBitmap(frame);
+      },
+      [&](Bitmap& picture) {
+        if (!IsIndexed(picture.Format()))
+          picture = ReduceBitmapColors(picture, method, style, paletteBits);
+      });
   for (std::int64_t position = info.Start; position <= info.Start + last && !progress.Cancelled(); ++position) {
-    const std::span<std::uint8_t> frame = reader.GetFrame(position);
+    Bitmap picture = frames.Next();
     progress.Report("Reading frame palette...");
-    OverlayFormatColors(frame, format);
     progress.Report("Creating GIF frame " + std::to_string(position) + "...");
     progress.Step();
-    Bitmap picture = PackedDibToBitmap(frame);
     const int index = image.AddFrame(picture);
     TGIFSubImage& added = image.Frames()[index];
     if (index == 0)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -145,6 +146,98 @@ TEST(FloydSteinberg, OnePixelWideRows) {
   EXPECT_EQ(ditherer.ErrorEntry(1, 0), 357);
   EXPECT_EQ(ditherer.ErrorEntry(1, 1), 595);
   EXPECT_EQ(ditherer.ErrorEntry(1, 2), 300);
+}
+
+// Floyd-Steinberg straight from its description, one pixel at a time over
+// per-channel rows: the reference for the ditherer's own loops.
+std::vector<std::uint8_t> ReferenceFloydSteinberg(const std::vector<std::uint8_t>& bgr, int width, int height,
+                                                  TColorLookup& lookup) {
+  std::vector<std::uint8_t> indices(std::size_t(width * height));
+  std::vector<int> rows[3];
+  for (auto& row : rows)
+    row.assign(std::size_t(width) + 2, 0);
+  for (int y = 0; y < height; ++y) {
+    const int direction = y % 2 == 0 ? 1 : -1;
+    int position = direction == 1 ? 0 : width + 1;
+    int carry[3] = {}, below[3] = {}, behind[3] = {};
+    for (int i = 0; i < width; ++i, position += direction) {
+      const int x = direction == 1 ? i : width - 1 - i;
+      const std::uint8_t* pixel = &bgr[std::size_t(3 * (y * width + x))];
+      const int input[3] = {pixel[2], pixel[1], pixel[0]};
+      std::uint8_t target[3], chosen[3];
+      for (int c = 0; c < 3; ++c) {
+        carry[c] = std::clamp(input[c] + (rows[c][std::size_t(position)] + carry[c] + 8) / 16, 0, 255);
+        target[c] = std::uint8_t(carry[c]);
+      }
+      indices[std::size_t(y * width + x)] =
+          lookup.MatchColor(target[0], target[1], target[2], chosen[0], chosen[1], chosen[2]);
+      for (int c = 0; c < 3; ++c) {
+        const int e = carry[c] - chosen[c];
+        carry[c] = e;
+        if (e == 0)
+          continue;
+        rows[c][std::size_t(position)] = behind[c] + 3 * e;
+        behind[c] = below[c] + 5 * e;
+        below[c] = e;
+        carry[c] = 7 * e;
+      }
+    }
+    for (int c = 0; c < 3; ++c)
+      rows[c][std::size_t(position)] = behind[c];
+  }
+  return indices;
+}
+
+TEST(FloydSteinberg, RowLoopsMatchThePlainWalk) {
+  // Random noise, which errs everywhere and saturates often, and smooth
+  // ramps; edge sizes; the cube (matched inline) and a cached palette
+  // lookup (matched through the lookup).
+  std::mt19937 random(11);
+  Palette palette(40);
+  for (PaletteEntry& entry : palette)
+    entry = {std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random()), 0};
+  const std::pair<int, int> sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {37, 23}, {64, 5}};
+  for (const auto& [width, height] : sizes) {
+    for (const bool noise : {true, false}) {
+      std::vector<std::uint8_t> bgr(std::size_t(3 * width * height));
+      for (std::size_t i = 0; i < bgr.size(); ++i)
+        bgr[i] = noise ? std::uint8_t(random()) : std::uint8_t((i * 7 / 3 + i / 17) % 256);
+      for (const bool cube : {true, false}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height << (noise ? " noise" : " ramp")
+                                        << (cube ? " cube" : " palette"));
+        auto makeLookup = [&]() -> std::unique_ptr<TColorLookup> {
+          if (cube)
+            return std::make_unique<TNetscapeColorLookup>();
+          return std::make_unique<TFastColorLookup>(palette);
+        };
+        const auto referenceLookup = makeLookup();
+        const std::vector<std::uint8_t> expected = ReferenceFloydSteinberg(bgr, width, height, *referenceLookup);
+
+        const auto rowLookup = makeLookup();
+        TFloydSteinbergDitherer byRow(width, *rowLookup);
+        std::vector<std::uint8_t> rows(expected.size());
+        for (int y = 0; y < height; ++y)
+          byRow.DitherRow(&bgr[std::size_t(3 * y * width)], &rows[std::size_t(y * width)]);
+        EXPECT_EQ(rows, expected);
+
+        const auto pixelLookup = makeLookup();
+        TFloydSteinbergDitherer byPixel(width, *pixelLookup);
+        std::vector<std::uint8_t> pixels(expected.size());
+        for (int y = 0; y < height; ++y) {
+          for (int x = byPixel.CurrentColumn(); x >= 0 && x < width; x = byPixel.CurrentColumn()) {
+            const std::uint8_t* p = &bgr[std::size_t(3 * (y * width + x))];
+            std::uint8_t r, g, b;
+            pixels[std::size_t(y * width + x)] = byPixel.DitherPixel(p[2], p[1], p[0], r, g, b);
+          }
+          byPixel.EndRow();
+        }
+        EXPECT_EQ(pixels, expected);
+        for (int entry = 0; entry < width + 2; ++entry)
+          for (int channel = 0; channel < 3; ++channel)
+            ASSERT_EQ(byRow.ErrorEntry(channel, entry), byPixel.ErrorEntry(channel, entry)) << entry;
+      }
+    }
+  }
 }
 
 // The kernel ditherers: one pixel of a flat picture carries an error; the

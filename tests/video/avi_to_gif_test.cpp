@@ -1,18 +1,25 @@
 #include <algorithm>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/stream.h"
 #include "gif/animation_edits.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_text_blocks.h"
+#include "optimize/color_map_optimizer.h"
 #include "support/avi_fixtures.h"
+#include "support/byte_compare.h"
 #include "support/expect_gif_error.h"
 #include "support/temp_folder.h"
+#include "video/avi_reader.h"
 #include "video/avi_to_gif.h"
+#include "video/packed_dib.h"
 
 namespace avuz {
 namespace {
@@ -160,6 +167,91 @@ TEST_F(AviToGifTest, RefusesVideosBeyondThePixelBudget) {
   EXPECT_GIF_ERROR(ConvertAviToGif(image, path, progress),
                    "AVI video too large to import (2000000 frames of 32 x 24 pixels)");
   EXPECT_EQ(progress.steps, 0);
+}
+
+// The conversion straight through, one frame after the other on this
+// thread, as the import's steps describe it.
+std::vector<std::uint8_t> SequentialConversion(const std::string& path) {
+  TGIFImage image;
+  image.PaletteMethod = pmNetscape216;
+  image.DitherStyle = dsFloydSteinberg;
+  AviReader reader(path);
+  reader.OpenStream();
+  const AviStreamInfo info = reader.StreamInfo();
+  const std::vector<std::uint8_t> format = reader.ReadFormat();
+  reader.BeginStreaming();
+  reader.OpenDecoder();
+  for (std::int64_t position = info.Start; position < info.Start + info.Length; ++position) {
+    const std::span<std::uint8_t> frame = reader.GetFrame(position);
+    OverlayFormatColors(frame, format);
+    Bitmap picture = PackedDibToBitmap(frame);
+    TGIFSubImage& added = image.Frames()[image.AddFrame(picture)];
+    if (position == info.Start)
+      AddLoopExtension(image, 0, 0);
+    auto control = std::make_unique<TGIFGraphicControlExtension>(added);
+    control->SetDelay(std::uint16_t(AviFrameDelay(info.Scale, info.Rate)));
+    added.Extensions().Add(std::move(control));
+  }
+  RunColorMapOptimizer(image);
+  image.Frames()[0].Extensions().Add(std::make_unique<TGIFCommentExtension>(image.Frames()[0]));
+  MemoryStream bytes;
+  image.SaveToStream(bytes);
+  return bytes.Bytes();
+}
+
+// Frames decoded and reduced ahead on other threads make the same file.
+TEST_F(AviToGifTest, SameBytesAsTheSequentialConversion) {
+  const auto noise = [](int index) {
+    Bitmap picture(37, 21, PixelFormat::Bits24);
+    std::uint32_t state = 7u + std::uint32_t(index);
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < 3 * picture.Width(); ++x) {
+        state = state * 1664525u + 1013904223u;
+        picture.ScanLine(y)[x] = std::uint8_t(x * 3 + y * 5 + index * 9 + int(state >> 28));
+      }
+    return picture;
+  };
+  struct Case {
+    const char* codec;
+    const char* pixelFormat;
+    int width, height;
+    bool noisy;
+  };
+  for (const Case& c : {Case{"mjpeg", "yuvj420p", 64, 48, false}, Case{"rawvideo", "bgr24", 37, 21, true},
+                        Case{"rawvideo", "pal8", 32, 24, false}, Case{"mpeg4", "yuv420p", 48, 32, false}}) {
+    SCOPED_TRACE(std::string(c.codec) + " " + c.pixelFormat);
+    AviRecipe recipe;
+    recipe.codec = c.codec;
+    recipe.pixelFormat = c.pixelFormat;
+    recipe.width = c.width;
+    recipe.height = c.height;
+    recipe.frames = 13;
+    if (c.noisy)
+      recipe.picture = noise;
+    const std::string path = Write(recipe);
+    TGIFImage image;
+    RecordingProgress progress;
+    ConvertAviToGif(image, path, progress);
+    MemoryStream bytes;
+    image.SaveToStream(bytes);
+    EXPECT_TRUE(test::BytesEqual(SequentialConversion(path), bytes.Bytes()));
+  }
+}
+
+// A frame that fails to decode ends the conversion with its message after
+// the frames before it were added.
+TEST_F(AviToGifTest, FrameFailureKeepsTheFramesBefore) {
+  AviRecipe recipe;
+  recipe.frames = 6;
+  const std::string path = Write(recipe);
+  std::vector<std::uint8_t> file = test::ReadFileBytes(path);
+  file.resize(test::ChunkDataOffset(file, "movi") + 4 + 3 * (8 + 32 * 24 * 3));
+  test::WriteFileBytes(path, file);
+  TGIFImage image;
+  RecordingProgress progress;
+  EXPECT_GIF_ERROR(ConvertAviToGif(image, path, progress), "Failed to decompress AVI frame");
+  EXPECT_EQ(image.Frames().Count(), 3);
+  EXPECT_EQ(progress.texts.back(), "Creating GIF frame 2...");
 }
 
 // Cancel seen from each text on: the conversion stops at its next check,
