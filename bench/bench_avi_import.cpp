@@ -2,8 +2,10 @@
 // 250-frame video, MJPEG and MPEG-4, beside the ffmpeg program's own GIF
 // writer (`ffmpeg -i in.avi out.gif`, default settings) run on the same file
 // in the same run. Times are wall-clock, best of three, end to end: reading,
-// decoding, colour reduction, writing the GIF. The reference is skipped when
-// the ffmpeg program is not installed (scripts/install-deps.sh --dev).
+// decoding, colour reduction, writing the GIF; the fastest run of ours is
+// also split into converting (ConvertAviToGif) and writing the file. The
+// reference is skipped when the ffmpeg program is not installed
+// (scripts/install-deps.sh --dev).
 //
 //   build-bench/bench/bench_avi_import
 #include <algorithm>
@@ -72,8 +74,8 @@ int main() {
   const bool haveFfmpeg = std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
   if (!haveFfmpeg)
     std::printf("ffmpeg program not found: the reference is skipped\n");
-  std::printf("%-8s %10s %12s %12s %12s %12s %8s\n", "codec", "AVI bytes", "ours s", "ours bytes", "ffmpeg s",
-              "ffmpeg bytes", "ratio");
+  std::printf("%-8s %10s %12s %10s %10s %12s %12s %12s %8s\n", "codec", "AVI bytes", "ours s", "convert s",
+              "write s", "ours bytes", "ffmpeg s", "ffmpeg bytes", "ratio");
 
   struct Codec {
     const char* name;
@@ -91,11 +93,23 @@ int main() {
     test::WriteTestAvi(avi.string(), recipe);
 
     const fs::path ours = folder / (std::string(codec.name) + "-ours.gif");
-    const double oursSeconds = BestOfThree([&] {
+    // The split of the fastest run between converting and writing.
+    double convertSeconds = 0, writeSeconds = 0;
+    double oursSeconds = 1e9;
+    BestOfThree([&] {
+      const auto start = Clock::now();
       TGIFImage image;
       Silent progress;
       ConvertAviToGif(image, avi.string(), progress);
+      const auto converted = Clock::now();
       image.SaveToFile(ours.string());
+      const auto written = Clock::now();
+      const double total = std::chrono::duration<double>(written - start).count();
+      if (total < oursSeconds) {
+        oursSeconds = total;
+        convertSeconds = std::chrono::duration<double>(converted - start).count();
+        writeSeconds = std::chrono::duration<double>(written - converted).count();
+      }
     });
     double ffmpegSeconds = 0;
     const fs::path reference = folder / (std::string(codec.name) + "-ffmpeg.gif");
@@ -106,8 +120,8 @@ int main() {
           std::fprintf(stderr, "ffmpeg failed: %s\n", command.c_str());
       });
     }
-    std::printf("%-8s %10ju %12.2f %12ju", codec.name, std::uintmax_t(fs::file_size(avi)), oursSeconds,
-                std::uintmax_t(fs::file_size(ours)));
+    std::printf("%-8s %10ju %12.2f %10.2f %10.2f %12ju", codec.name, std::uintmax_t(fs::file_size(avi)),
+                oursSeconds, convertSeconds, writeSeconds, std::uintmax_t(fs::file_size(ours)));
     if (haveFfmpeg)
       std::printf(" %12.2f %12ju %8.2f", ffmpegSeconds, std::uintmax_t(fs::file_size(reference)),
                   oursSeconds / ffmpegSeconds);

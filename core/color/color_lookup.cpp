@@ -50,12 +50,13 @@ std::uint8_t TFastColorLookup::MatchColor(std::uint8_t red, std::uint8_t green, 
 
 std::uint8_t TNetscapeColorLookup::MatchColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                                               std::uint8_t& outRed, std::uint8_t& outGreen, std::uint8_t& outBlue) {
-  int r, g, b;
-  const std::uint8_t index = Match(red, green, blue, r, g, b);
-  outRed = std::uint8_t(r);
-  outGreen = std::uint8_t(g);
-  outBlue = std::uint8_t(b);
-  return index;
+  const int r = (red + 3) / 51;
+  const int g = (green + 3) / 51;
+  const int b = (blue + 3) / 51;
+  outRed = std::uint8_t(r * 51);
+  outGreen = std::uint8_t(g * 51);
+  outBlue = std::uint8_t(b * 51);
+  return std::uint8_t(r * 36 + g * 6 + b);
 }
 
 std::uint8_t TGrayScaleLookup::MatchColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue,

@@ -48,17 +48,6 @@ public:
   explicit TNetscapeColorLookup(const Palette& = {}) : TColorLookup(216) {}
   std::uint8_t MatchColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
                           std::uint8_t& outGreen, std::uint8_t& outBlue) override;
-
-  // MatchColor without the virtual call, for loops that know the matcher.
-  static std::uint8_t Match(int red, int green, int blue, int& outRed, int& outGreen, int& outBlue) {
-    const int r = (red + 3) / 51;
-    const int g = (green + 3) / 51;
-    const int b = (blue + 3) / 51;
-    outRed = r * 51;
-    outGreen = g * 51;
-    outBlue = b * 51;
-    return std::uint8_t(r * 36 + g * 6 + b);
-  }
 };
 
 // The grey ramp of MakeGrayPalette by weighted brightness.

@@ -1,5 +1,7 @@
 #include "color/floyd_steinberg_ditherer.h"
 
+#include <array>
+#include <cstdint>
 #include <typeinfo>
 
 namespace avuz {
@@ -11,15 +13,13 @@ namespace {
 inline int Corrected(int value, int entry, int carry) { return ClampChannel(value + (entry + carry + 8) / 16); }
 
 // Passes on the error between the corrected value and the chosen colour. A
-// zero error leaves the row entry and the partial sums as they were.
+// zero error leaves the row entry and the partial sums as they were; chosen
+// without branches, as zero and non-zero errors alternate unpredictably.
 inline void Spread(int error, int& entry, int& carry, int& belowSum, int& belowBehindSum) {
-  if (error == 0) {
-    carry = 0;
-    return;
-  }
-  entry = belowBehindSum + 3 * error;
-  belowBehindSum = belowSum + 5 * error;
-  belowSum = error;
+  const bool keep = error == 0;
+  entry = keep ? entry : belowBehindSum + 3 * error;
+  belowBehindSum = keep ? belowBehindSum : belowSum + 5 * error;
+  belowSum = keep ? belowSum : error;
   carry = 7 * error;
 }
 
@@ -57,14 +57,12 @@ void TFloydSteinbergDitherer::WalkRow(const std::uint8_t* bgr, std::uint8_t* ind
   int* entry = errors_.data() + 3 * position_;
   const std::uint8_t* pixel = bgr + 3 * x;
   for (int n = 0; n < count; ++n) {
-    const int red = Corrected(pixel[2], entry[0], carryR);
-    const int green = Corrected(pixel[1], entry[1], carryG);
-    const int blue = Corrected(pixel[0], entry[2], carryB);
-    int chosenR, chosenG, chosenB;
-    indices[x] = match(red, green, blue, chosenR, chosenG, chosenB);
-    Spread(red - chosenR, entry[0], carryR, belowR, behindR);
-    Spread(green - chosenG, entry[1], carryG, belowG, behindG);
-    Spread(blue - chosenB, entry[2], carryB, belowB, behindB);
+    int errorR, errorG, errorB;
+    indices[x] = match(pixel[2] + (entry[0] + carryR + 8) / 16, pixel[1] + (entry[1] + carryG + 8) / 16,
+                       pixel[0] + (entry[2] + carryB + 8) / 16, errorR, errorG, errorB);
+    Spread(errorR, entry[0], carryR, belowR, behindR);
+    Spread(errorG, entry[1], carryG, belowG, behindG);
+    Spread(errorB, entry[2], carryB, belowB, behindB);
     x += step;
     entry += 3 * step;
     pixel += 3 * step;
@@ -76,19 +74,53 @@ void TFloydSteinbergDitherer::WalkRow(const std::uint8_t* bgr, std::uint8_t* ind
   currentColumn_ = x;
 }
 
+namespace {
+
+// The cube's answer for a channel value before clamping: its level and the
+// error left (clamped value minus the level's colour). Over the cube an
+// error lies within -3..47, so row entries stay within -27..423 and the
+// carry within -21..329, and the unclamped value within -2..302: the table
+// covers that with room to spare. A table read replaces the clamp, the
+// division and the multiplications on the path from pixel to pixel.
+struct CubeCell {
+  std::uint8_t level;
+  std::int8_t error;
+};
+constexpr int kCubeLow = -64;
+constexpr int kCubeHigh = 383;
+
+constexpr std::array<CubeCell, kCubeHigh - kCubeLow + 1> MakeCubeCells() {
+  std::array<CubeCell, kCubeHigh - kCubeLow + 1> cells{};
+  for (int value = kCubeLow; value <= kCubeHigh; ++value) {
+    const int t = value < 0 ? 0 : value > 255 ? 255 : value;
+    const int level = (t + 3) / 51;
+    cells[std::size_t(value - kCubeLow)] = {std::uint8_t(level), std::int8_t(t - level * 51)};
+  }
+  return cells;
+}
+constexpr auto kCubeCells = MakeCubeCells();
+
+} // namespace
+
 void TFloydSteinbergDitherer::DitherRow(const std::uint8_t* bgr, std::uint8_t* indices) {
   if (cube_) {
-    WalkRow(bgr, indices, [](int red, int green, int blue, int& outRed, int& outGreen, int& outBlue) {
-      return TNetscapeColorLookup::Match(red, green, blue, outRed, outGreen, outBlue);
+    WalkRow(bgr, indices, [](int red, int green, int blue, int& errorR, int& errorG, int& errorB) {
+      const CubeCell r = kCubeCells[std::size_t(red - kCubeLow)];
+      const CubeCell g = kCubeCells[std::size_t(green - kCubeLow)];
+      const CubeCell b = kCubeCells[std::size_t(blue - kCubeLow)];
+      errorR = r.error;
+      errorG = g.error;
+      errorB = b.error;
+      return std::uint8_t(r.level * 36 + g.level * 6 + b.level);
     });
   } else {
-    WalkRow(bgr, indices, [this](int red, int green, int blue, int& outRed, int& outGreen, int& outBlue) {
-      std::uint8_t r, g, b;
-      const std::uint8_t index =
-          lookup_.MatchColor(std::uint8_t(red), std::uint8_t(green), std::uint8_t(blue), r, g, b);
-      outRed = r;
-      outGreen = g;
-      outBlue = b;
+    WalkRow(bgr, indices, [this](int red, int green, int blue, int& errorR, int& errorG, int& errorB) {
+      const std::uint8_t r = ClampChannel(red), g = ClampChannel(green), b = ClampChannel(blue);
+      std::uint8_t chosenR, chosenG, chosenB;
+      const std::uint8_t index = lookup_.MatchColor(r, g, b, chosenR, chosenG, chosenB);
+      errorR = r - chosenR;
+      errorG = g - chosenG;
+      errorB = b - chosenB;
       return index;
     });
   }
