@@ -13,8 +13,7 @@ namespace {
 inline int Corrected(int value, int entry, int carry) { return ClampChannel(value + (entry + carry + 8) / 16); }
 
 // Passes on the error between the corrected value and the chosen colour. A
-// zero error leaves the row entry and the partial sums as they were; chosen
-// without branches, as zero and non-zero errors alternate unpredictably.
+// zero error leaves the row entry and the partial sums as they were.
 inline void Spread(int error, int& entry, int& carry, int& belowSum, int& belowBehindSum) {
   const bool keep = error == 0;
   entry = keep ? entry : belowBehindSum + 3 * error;
