@@ -8,9 +8,9 @@ namespace avuz {
 
 namespace {
 
-// A channel value with the error that reached it (the row entry below and
-// the carry from the pixel before), clamped.
-inline int Corrected(int value, int entry, int carry) { return ClampChannel(value + (entry + carry + 8) / 16); }
+// The error that reached a pixel (the row entry below and the carry from the
+// pixel before), back from sixteenths and rounded.
+inline int Collected(int entry, int carry) { return (entry + carry + 8) / 16; }
 
 // Passes on the error between the corrected value and the chosen colour. A
 // zero error leaves the row entry and the partial sums as they were.
@@ -35,7 +35,7 @@ std::uint8_t TFloydSteinbergDitherer::DitherPixel(std::uint8_t red, std::uint8_t
   int* entry = errors_.data() + 3 * position_;
   std::uint8_t target[3];
   for (std::size_t c = 0; c < 3; ++c)
-    target[c] = std::uint8_t(carry_[c] = Corrected(input[c], entry[c], carry_[c]));
+    target[c] = std::uint8_t(carry_[c] = ClampChannel(input[c] + Collected(entry[c], carry_[c])));
   const std::uint8_t index = TDitherEngine::DitherPixel(target[0], target[1], target[2], outRed, outGreen, outBlue);
   const std::uint8_t chosen[3] = {outRed, outGreen, outBlue};
   for (std::size_t c = 0; c < 3; ++c)
@@ -57,8 +57,8 @@ void TFloydSteinbergDitherer::WalkRow(const std::uint8_t* bgr, std::uint8_t* ind
   const std::uint8_t* pixel = bgr + 3 * x;
   for (int n = 0; n < count; ++n) {
     int errorR, errorG, errorB;
-    indices[x] = match(pixel[2] + (entry[0] + carryR + 8) / 16, pixel[1] + (entry[1] + carryG + 8) / 16,
-                       pixel[0] + (entry[2] + carryB + 8) / 16, errorR, errorG, errorB);
+    indices[x] = match(pixel[2] + Collected(entry[0], carryR), pixel[1] + Collected(entry[1], carryG),
+                       pixel[0] + Collected(entry[2], carryB), errorR, errorG, errorB);
     Spread(errorR, entry[0], carryR, belowR, behindR);
     Spread(errorG, entry[1], carryG, belowG, behindG);
     Spread(errorB, entry[2], carryB, belowB, behindB);
@@ -80,7 +80,7 @@ namespace {
 // error lies within -3..47, so row entries stay within -27..423 and the
 // carry within -21..329, and the unclamped value within -2..302: the table
 // covers that with room to spare. A table read replaces the clamp, the
-// division and the multiplications on the path from pixel to pixel.
+// division by 51 and the multiplication on the path from pixel to pixel.
 struct CubeCell {
   std::uint8_t level;
   std::int8_t error;

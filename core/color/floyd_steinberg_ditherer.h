@@ -20,7 +20,7 @@ public:
   // The error positions move with the column; the skipped pixel takes no
   // error and passes none on.
   void SkipPixel() override;
-  // A tight loop; over the colour cube it matches without a virtual call.
+  // One loop over the row; the colour cube is matched through a table.
   void DitherRow(const std::uint8_t* bgr, std::uint8_t* indices) override;
 
   // Error row entry (for inspection); entry 0 and RowWidth + 1 are margins.

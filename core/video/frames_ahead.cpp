@@ -41,7 +41,9 @@ void FramesAhead::Work() {
       const std::lock_guard reading(readMutex_);
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || failed_ || nextToRead_ > last_ || nextToRead_ < nextToHand_ + size; });
+        changed_.wait(lock, [&] {
+          return stopping_ || failed_ || nextToRead_ > last_ || nextToRead_ < nextToHand_ + size;
+        });
         if (stopping_ || failed_ || nextToRead_ > last_)
           return;
         position = nextToRead_++;
@@ -50,6 +52,9 @@ void FramesAhead::Work() {
         picture = read_(position);
       } catch (...) {
         error = std::current_exception();
+        // Before the next reader may start.
+        const std::lock_guard lock(mutex_);
+        failed_ = true;
       }
     }
     if (!error) {
@@ -62,10 +67,10 @@ void FramesAhead::Work() {
     {
       const std::lock_guard lock(mutex_);
       Slot& slot = slots_[std::size_t(position % size)];
-      slot.picture = std::move(picture);
-      slot.error = error;
-      slot.ready = true;
       failed_ |= error != nullptr;
+      slot.picture = std::move(picture);
+      slot.error = std::move(error);
+      slot.ready = true;
     }
     changed_.notify_all();
   }

@@ -17,7 +17,7 @@ namespace avuz {
 // a picture (decoding) runs one position at a time, in order; finishing it
 // (colour reduction) runs for several pictures at once. At most a few
 // pictures wait in memory. Whatever reading or finishing throws is rethrown
-// by Next for that position, and nothing after it is read.
+// by Next for that position; once something failed, nothing more is read.
 class FramesAhead {
 public:
   using Read = std::function<Bitmap(std::int64_t position)>;
