@@ -1,11 +1,14 @@
 #include "gif/gif_image.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
+#include "common/work_ahead.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_painter.h"
 
@@ -209,8 +212,30 @@ void TGIFImage::SaveToStream(Stream& stream) {
     header_.PackFlags();
     header_.SaveToStream(stream);
     const int count = frames_.Count();
+    for (int i = 0; i < count; ++i)
+      frames_[i].PackFlags();
+    // The next frames' pixels are encoded on other threads while one is
+    // written; an encoding that failed still leaves the bytes before the
+    // failure in the stream, as writing straight into it would.
+    struct EncodedPixels {
+      const TGIFSubImage* frame = nullptr;
+      MemoryStream bytes;
+      std::exception_ptr error;
+    };
+    WorkAhead<EncodedPixels> encoded(
+        0, count - 1, [this](std::int64_t i) { return EncodedPixels{&frames_[int(i)], {}, nullptr}; },
+        [](EncodedPixels& pixels) {
+          try {
+            pixels.frame->EncodePixels(pixels.bytes);
+          } catch (...) {
+            pixels.error = std::current_exception();
+          }
+        });
     for (int i = 0; i < count; ++i) {
-      frames_[i].SaveToStream(stream);
+      const EncodedPixels pixels = encoded.Next();
+      frames_[i].SaveToStream(stream, pixels.bytes.Bytes());
+      if (pixels.error)
+        std::rethrow_exception(pixels.error);
       Progress(TProgressStage::psRunning, (i + 1) * 100 / count, "Saving...");
     }
     TGIFTrailer(this).SaveToStream(stream);

@@ -223,25 +223,41 @@ int TGIFSubImage::WrittenTableDepth() const {
   return std::max(1, int(std::bit_width(unsigned(highest))));
 }
 
-void TGIFSubImage::SaveToStream(Stream& stream) {
+TGIFSubImage::PixelCoding TGIFSubImage::WrittenPixelCoding() const {
+  PixelCoding coding{};
+  coding.global = localMap_.Count() == 0 && Image() && Image()->GlobalMap().Count() > 0;
+  if (coding.global) {
+    coding.codeSize = Image()->TableDepth();
+    coding.colorLimit = 1 << coding.codeSize;
+    coding.interlaced = Interlaced();
+    return coding;
+  }
+  // Pixels beyond the table, or a frame without any table, show black in
+  // browsers: the table written is extended with black to hold them, and
+  // its pixels are written in plain row order.
+  coding.localDepth = std::max(localMap_.Depth(), WrittenTableDepth());
+  coding.extended = coding.localDepth > localMap_.Depth();
+  coding.codeSize = coding.localDepth;
+  coding.colorLimit = coding.extended ? 1 << coding.localDepth : localMap_.Count();
+  coding.interlaced = !coding.extended && Interlaced();
+  return coding;
+}
+
+bool TGIFSubImage::SaveHeadToStream(Stream& stream) {
   if (IsEmpty()) {
     // A control block governs the next image: written here it would take
     // over the next frame's.
     for (const auto& extension : extensions_)
       if (!dynamic_cast<const TGIFGraphicControlExtension*>(extension.get()))
         extension->SaveToStream(stream);
-    return;
+    return false;
   }
   extensions_.SaveToStream(stream);
   PackFlags();
-  const int pixelDepth = WrittenTableDepth();
-  const bool global = localMap_.Count() == 0 && Image() && Image()->GlobalMap().Count() > 0;
-  // Pixels beyond the table, or a frame without any table, show black in
-  // browsers: the table written is extended with black to hold them.
-  const int localDepth = global ? 0 : std::max(localMap_.Depth(), pixelDepth);
-  if (localDepth > localMap_.Depth()) {
+  const PixelCoding coding = WrittenPixelCoding();
+  if (coding.extended) {
     Diagnose(1, "Color table extended with black for pixels beyond it");
-    packed_ = std::uint8_t((packed_ & ~0x47) | kLocalTablePresent | (localDepth - 1));
+    packed_ = std::uint8_t((packed_ & ~0x47) | kLocalTablePresent | (coding.localDepth - 1));
   }
   // Always 0x2C: a stray separator byte the reader tolerated must not
   // make the written file unreadable.
@@ -252,20 +268,31 @@ void TGIFSubImage::SaveToStream(Stream& stream) {
                                        std::uint8_t(height_), std::uint8_t(height_ >> 8),
                                        packed_};
   stream.Write(descriptor, sizeof descriptor);
-  int codeSize;
-  int colorLimit;
-  if (!global) {
+  if (!coding.global) {
     if (localMap_.Count() > 0)
-      localMap_.SaveToStream(stream, localDepth);
+      localMap_.SaveToStream(stream, coding.localDepth);
     else
-      stream.Write(std::vector<std::uint8_t>(std::size_t(3) << localDepth, 0).data(), std::size_t(3) << localDepth);
-    codeSize = localDepth;
-    colorLimit = localDepth > localMap_.Depth() ? 1 << localDepth : localMap_.Count();
-  } else {
-    codeSize = Image()->TableDepth();
-    colorLimit = 1 << codeSize;
+      stream.Write(std::vector<std::uint8_t>(std::size_t(3) << coding.localDepth, 0).data(),
+                   std::size_t(3) << coding.localDepth);
   }
-  EncodeLzwPixels(stream, codeSize, colorLimit, indices_.data(), width_, height_, Interlaced());
+  return true;
+}
+
+void TGIFSubImage::EncodePixels(Stream& out) const {
+  if (IsEmpty())
+    return;
+  const PixelCoding coding = WrittenPixelCoding();
+  EncodeLzwPixels(out, coding.codeSize, coding.colorLimit, indices_.data(), width_, height_, coding.interlaced);
+}
+
+void TGIFSubImage::SaveToStream(Stream& stream) {
+  if (SaveHeadToStream(stream))
+    EncodePixels(stream);
+}
+
+void TGIFSubImage::SaveToStream(Stream& stream, std::span<const std::uint8_t> encodedPixels) {
+  if (SaveHeadToStream(stream))
+    stream.Write(encodedPixels.data(), encodedPixels.size());
 }
 
 void TGIFSubImage::LoadFromStream(Stream& stream) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "common/shared_bytes.h"
@@ -107,9 +108,29 @@ public:
   int WrittenTableDepth() const;
 
   void SaveToStream(Stream& stream) override;
+  // SaveToStream in two halves, so that frames can be encoded on other
+  // threads: the pixel data (code size, LZW sub-blocks, terminator) as
+  // SaveToStream writes it, nothing for a frame without pixels, and the rest
+  // of the frame around pixels encoded so. Packed flags must be current
+  // (PackFlags) before EncodePixels; it changes nothing.
+  void EncodePixels(Stream& out) const;
+  void SaveToStream(Stream& stream, std::span<const std::uint8_t> encodedPixels);
   void LoadFromStream(Stream& stream) override;
 
 private:
+  // The table the written pixels index and how they are coded.
+  struct PixelCoding {
+    bool global;
+    int localDepth;    // the local table's depth as written
+    bool extended;     // the local table grows (with black) for the pixels
+    int codeSize;
+    int colorLimit;
+    bool interlaced;
+  };
+  PixelCoding WrittenPixelCoding() const;
+  // Everything before the pixel data; false when the frame has none.
+  bool SaveHeadToStream(Stream& stream);
+
   friend class TGIFGraphicControlExtension;
   static constexpr std::uint8_t kLocalTablePresent = 0x80;
   static constexpr std::uint8_t kInterlacedFlag = 0x40;

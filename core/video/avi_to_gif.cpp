@@ -7,13 +7,13 @@
 
 #include "color/reduce_colors.h"
 #include "common/gif_exception.h"
+#include "common/work_ahead.h"
 #include "gif/animation_edits.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_text_blocks.h"
 #include "optimize/color_map_optimizer.h"
 #include "video/avi_reader.h"
-#include "video/frames_ahead.h"
 #include "video/packed_dib.h"
 
 namespace avuz {
@@ -66,7 +66,7 @@ void ConvertAviToGif(TGIFImage& image, const std::string& path, TAviProgress& pr
   const TPaletteMethod method = image.PaletteMethod;
   const TDitherStyle style = image.DitherStyle;
   const int paletteBits = image.PaletteBits();
-  FramesAhead frames(
+  WorkAhead<Bitmap> frames(
       info.Start, info.Start + last,
       [&](std::int64_t position) {
         const std::span<std::uint8_t> frame = reader.GetFrame(position);

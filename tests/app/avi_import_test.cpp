@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "app_fixtures.h"
@@ -33,6 +34,15 @@ protected:
     editor.DispatchCommand(cmdImportAvi);
   }
   QStringList TemporaryGifs() const { return QDir(QDir::tempPath()).entryList({"~GA*"}, QDir::Files); }
+  // The temporary folder of this test alone: tests running beside it in
+  // other processes make and remove temporary GIFs of their own.
+  struct PrivateTemporaryFolder {
+    QTemporaryDir folder;
+    const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray before = qgetenv("TMPDIR");
+    PrivateTemporaryFolder() { qputenv("TMPDIR", QFile::encodeName(folder.path())); }
+    ~PrivateTemporaryFolder() { wasSet ? qputenv("TMPDIR", before) : qunsetenv("TMPDIR"); }
+  };
   // The document is still walk.gif's three frames.
   void ExpectWalkGifOpen() {
     EXPECT_EQ(editor.Document().Frames().Count(), 3);
@@ -45,7 +55,9 @@ protected:
 TEST_F(AviImportTest, VideoBecomesAnUntitledModifiedAnimation) {
   OpenAnimation(Recipe().Frames(3));
   const QString clip = WriteClip();
+  const PrivateTemporaryFolder temporary;
   const QStringList temporaryBefore = TemporaryGifs();
+  ASSERT_EQ(QDir::tempPath(), temporary.folder.path());
   Import(clip);
 
   EXPECT_TRUE(ui.messages.empty()) << ui.MessageTexts().join("; ").toStdString();

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "common/stream.h"
@@ -6,6 +8,7 @@
 #include "gif/gif_image.h"
 #include "gif/gif_text_blocks.h"
 #include "support/byte_compare.h"
+#include "support/expect_gif_error.h"
 #include "support/gif_fixtures.h"
 
 namespace avuz {
@@ -142,6 +145,69 @@ TEST(GifWriting, LoopingAndUnknownApplicationBlocks) {
   ASSERT_EQ(readUnknown.Blocks().size(), 2u);
   EXPECT_EQ(readUnknown.Blocks()[1].data, Bytes({8, 9}));
   EXPECT_TRUE(BytesEqual(bytes, test::Save(*reread)));
+}
+
+// Frames are encoded ahead on other threads: each frame's pixels must still
+// land in its own place, whatever its table, interlacing or emptiness.
+TEST(GifWriting, ManyFramesKeepTheirOwnPixelsInOrder) {
+  TGIFImage image;
+  for (int i = 0; i < 16; ++i)
+    image.GlobalMap().Append(RGB(std::uint8_t(i * 16), 0, 0));
+  std::uint32_t seed = 7;
+  for (int f = 0; f < 23; ++f) {
+    const int width = 5 + f, height = 3 + f % 7;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height);
+    for (auto& pixel : pixels) {
+      seed = seed * 1103515245 + 12345;
+      pixel = std::uint8_t((seed >> 16) % (f % 3 == 1 ? 5 : 16));
+    }
+    if (f % 5 == 4) {
+      AddFrame(image, 0, 0, 0, 0, {});
+      continue;
+    }
+    auto& frame = AddFrame(image, f % 4, f % 3, width, height, pixels, f % 3 == 1 ? 5 : 0);
+    frame.SetInterlaced(f % 2 == 0);
+  }
+  const auto bytes = test::Save(image);
+  auto reread = test::Load(bytes);
+  // A frame without pixels or blocks leaves nothing in the file.
+  std::vector<const TGIFSubImage*> written;
+  for (int f = 0; f < image.Frames().Count(); ++f)
+    if (!image.Frames()[f].IsEmpty())
+      written.push_back(&image.Frames()[f]);
+  ASSERT_EQ(std::size_t(reread->Frames().Count()), written.size());
+  for (std::size_t f = 0; f < written.size(); ++f) {
+    EXPECT_EQ(reread->Frames()[int(f)].Width(), written[f]->Width()) << "frame " << f;
+    EXPECT_EQ(test::Pixels(reread->Frames()[int(f)]), test::Pixels(*written[f])) << "frame " << f;
+  }
+  EXPECT_TRUE(BytesEqual(bytes, test::Save(*reread)));
+}
+
+// A pixel beyond its table stops the save at that frame: the frames before
+// it are written whole, as when each frame went straight into the stream.
+TEST(GifWriting, AFrameThatCannotBeEncodedEndsTheSaveThere) {
+  auto frames = [](TGIFImage& image, int count) {
+    // As deep as the bad frame's table, so the header is the same.
+    for (int i = 0; i < 4; ++i)
+      image.GlobalMap().Append(RGB(std::uint8_t(i * 80), 0, 0));
+    for (int f = 0; f < count; ++f)
+      AddFrame(image, 0, 0, 4, 4, std::vector<std::uint8_t>(16, std::uint8_t(f % 2)));
+  };
+  TGIFImage before;
+  frames(before, 6);
+  auto written = test::Save(before);
+  written.pop_back(); // the trailer
+
+  TGIFImage image;
+  frames(image, 12);
+  TGIFSubImage& bad = image.Frames()[6];
+  for (int i = 0; i < 3; ++i)
+    bad.LocalMap().Append(RGB(1, 2, std::uint8_t(i)));
+  bad.Indices()[5] = 3;
+  MemoryStream stream;
+  EXPECT_GIF_ERROR(image.SaveToStream(stream), "Color not in color table");
+  ASSERT_GT(stream.Bytes().size(), written.size());
+  EXPECT_TRUE(std::equal(written.begin(), written.end(), stream.Bytes().begin()));
 }
 
 } // namespace
