@@ -123,7 +123,8 @@ void CompositeAnimationFrames(TGIFImage& image, std::optional<TColor> background
     return;
   const std::uint32_t clear = background ? CanvasValue(*background, 0xFF) : 0;
   Bitmap canvas(width, height, PixelFormat::Bits32);
-  FillSpan(canvas, {0, 0, width, height}, clear);
+  if (clear != 0) // a new bitmap is cleared to zero already
+    FillSpan(canvas, {0, 0, width, height}, clear);
   std::vector<std::uint32_t> kept;
   for (int i = 0; i < image.Frames().Count(); ++i) {
     TGIFSubImage& frame = image.Frames()[i];
