@@ -25,7 +25,7 @@ TEST(FrameThumbnail, AveragesColoursAndTransparencyOverEachCoveredBox) {
 
   const Bitmap shrunk = FrameThumbnail(frame, 2);
   ASSERT_EQ(shrunk.Width(), 2);
-  ASSERT_EQ(shrunk.Height(), 1) << "the aspect ratio is kept";
+  ASSERT_EQ(shrunk.Height(), 1) << "the proportions are kept";
   EXPECT_EQ(At(shrunk, 0, 0), Argb(255, 150, 25, 0)) << "three red and one green pixel";
   EXPECT_EQ(At(shrunk, 1, 0), Argb(63, 0, 100, 0)) << "one green pixel of four, the rest transparent";
 
