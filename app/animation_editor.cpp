@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "gif/animation_edits.h"
 #include "gif/document_snapshot.h"
 #include "gif/frame_playback.h"
+#include "gif/frame_thumbnail.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
@@ -778,25 +780,22 @@ void TAnimationEditor::MakeNextThumbnail() {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (!rows_[i].thumbnail.isNull())
       continue;
-    TGIFSubImage& frame = document_->Frames()[int(i)];
     QImage picture;
     try {
-      const Bitmap* mask = frame.HasTransparency() ? frame.TransparencyMask() : nullptr;
-      const Bitmap* bitmap = frame.RenderBitmap();
-      if (bitmap)
-        picture = mask ? ToQImage(*bitmap, *mask) : ToQImage(*bitmap);
+      const Bitmap small = FrameThumbnail(document_->Frames()[int(i)], kThumbnailExtent);
+      if (!small.Empty()) {
+        picture = QImage(small.Width(), small.Height(), QImage::Format_ARGB32);
+        for (int y = 0; y < small.Height(); ++y)
+          std::memcpy(picture.scanLine(y), small.ScanLine(y), std::size_t(small.Width()) * 4);
+      }
     } catch (const std::exception&) {
       // A frame without colours gets an empty picture.
     }
-    frame.DropBitmap();
     if (picture.isNull()) {
       picture = QImage(1, 1, QImage::Format_ARGB32);
       picture.fill(Qt::transparent);
     }
-    rows_[i].thumbnail = picture.width() > kThumbnailExtent || picture.height() > kThumbnailExtent
-                             ? picture.scaled(kThumbnailExtent, kThumbnailExtent, Qt::KeepAspectRatio,
-                                              Qt::SmoothTransformation)
-                             : picture;
+    rows_[i].thumbnail = picture;
     emit rowChanged(int(i));
     // One per turn of the event loop: the window stays responsive.
     thumbnailTimer_.start();

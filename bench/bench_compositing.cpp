@@ -7,13 +7,16 @@
 // cost before the row compositor). The ratio is giflib's decode time over
 // ours with compositing.
 //
-// Usage: bench_compositing [--quick] [FILE.gif ...]
-//   Generated animations always run; files given are added.
+// Usage: bench_compositing [--quick] [FILE.gif | DIR ...]
+//   Generated animations always run; files given are added, each folder's
+//   *.gif (bench/make_optimize_corpus.sh builds a corpus of real animations)
+//   as one set. Totals per set and over all.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <gif_lib.h>
 #include <random>
@@ -71,9 +74,36 @@ std::vector<std::uint8_t> PatchedAnimation(int width, int height, int frames, un
 }
 
 struct Input {
+  std::string set;
   std::string name;
   std::vector<std::uint8_t> file;
 };
+
+struct Totals {
+  std::string set;
+  double pixels = 0, giflib = 0, ours = 0, painter = 0;
+};
+
+void AddPath(const std::string& path, std::vector<Input>& inputs) {
+  namespace fs = std::filesystem;
+  if (!fs::is_directory(path)) {
+    inputs.push_back({"files", fs::path(path).filename().string(), ReadWholeFile(path)});
+    return;
+  }
+  std::vector<fs::path> gifs;
+  for (const auto& entry : fs::directory_iterator(path))
+    if (entry.path().extension() == ".gif")
+      gifs.push_back(entry.path());
+  std::sort(gifs.begin(), gifs.end());
+  for (const fs::path& gif : gifs)
+    inputs.push_back({fs::path(path).filename().string(), gif.filename().string(), ReadWholeFile(gif.string())});
+}
+
+void PrintTotals(const Totals& t) {
+  std::printf("%-24s %8.1f | %8.1f %8s %8.1f %8.1f | %5.2fx %5.2fx\n", ("= " + t.set).substr(0, 24).c_str(), t.pixels,
+              t.pixels / t.giflib, "", t.pixels / t.ours, t.pixels / t.painter, t.giflib / t.ours,
+              t.giflib / t.painter);
+}
 
 std::uint64_t CanvasPixelsShown(const std::vector<std::uint8_t>& file) {
   TGIFImage image;
@@ -90,26 +120,31 @@ std::uint64_t CanvasPixelsShown(const std::vector<std::uint8_t>& file) {
 } // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0); // rows appear as they are measured
   bool quick = false;
   std::vector<Input> inputs;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0)
       quick = true;
     else
-      inputs.push_back({argv[i], ReadWholeFile(argv[i])});
+      AddPath(argv[i], inputs);
   }
-  inputs.insert(inputs.begin(), {{"stripes 640x480x30", Saved(*bench::StripedAnimation(640, 480, 30, 9, 5))},
-                                 {"stripes 1920x1080x8", Saved(*bench::StripedAnimation(1920, 1080, 8, 17, 5))},
-                                 {"patches 480x360x40", PatchedAnimation(480, 360, 40, 1)},
-                                 {"small 100x100x400", PatchedAnimation(100, 100, 400, 2)}});
+  inputs.insert(inputs.begin(),
+                {{"generated", "stripes 640x480x30", Saved(*bench::StripedAnimation(640, 480, 30, 9, 5))},
+                 {"generated", "stripes 1920x1080x8", Saved(*bench::StripedAnimation(1920, 1080, 8, 17, 5))},
+                 {"generated", "patches 480x360x40", PatchedAnimation(480, 360, 40, 1)},
+                 {"generated", "small 100x100x400", PatchedAnimation(100, 100, 400, 2)}});
   const double target = quick ? 20e6 : 200e6;
 
   std::printf("Decode + composite to RGBA against giflib %d.%d.%d DGifSlurp (Mpixel/s of canvas shown; ratio = giflib time / ours)\n",
               GIFLIB_MAJOR, GIFLIB_MINOR, GIFLIB_RELEASE);
   std::printf("%-24s %8s | %8s %8s %8s %8s | %6s %6s\n", "animation", "Mpixels", "giflib", "decode", "compose",
               "painter", "ratio", "before");
-  double totalPixels = 0, totalGiflib = 0, totalOurs = 0, totalPainter = 0;
+  std::vector<Totals> sets;
+  Totals overall{"total"};
   for (Input& input : inputs) {
+    if (sets.empty() || sets.back().set != input.set)
+      sets.push_back({input.set});
     const std::uint64_t pixels = CanvasPixelsShown(input.file);
     if (pixels == 0)
       continue;
@@ -135,8 +170,8 @@ int main(int argc, char** argv) {
         image.LoadFromStream(in);
         CompositeAnimationFrames(image, std::nullopt, [](int, const Bitmap&, int) { return true; });
       });
-      // The painter is slow: a few repetitions tell its speed well enough.
-      const double p = r <= 3 ? Seconds([&] {
+      // The painter is slow: one run tells its speed well enough.
+      const double p = r == 1 ? Seconds([&] {
         TGIFImage image;
         ByteViewStream in(input.file);
         image.LoadFromStream(in);
@@ -153,13 +188,15 @@ int main(int argc, char** argv) {
     const double mp = double(pixels) / 1e6;
     std::printf("%-24s %8.1f | %8.1f %8.1f %8.1f %8.1f | %5.2fx %5.2fx\n", input.name.substr(0, 24).c_str(), mp,
                 mp / giflib, mp / decode, mp / compose, mp / painter, giflib / compose, giflib / painter);
-    totalPixels += mp;
-    totalGiflib += giflib;
-    totalOurs += compose;
-    totalPainter += painter;
+    for (Totals* t : {&sets.back(), &overall}) {
+      t->pixels += mp;
+      t->giflib += giflib;
+      t->ours += compose;
+      t->painter += painter;
+    }
   }
-  std::printf("%-24s %8.1f | %8.1f %8s %8.1f %8.1f | %5.2fx %5.2fx\n", "total", totalPixels,
-              totalPixels / totalGiflib, "", totalPixels / totalOurs, totalPixels / totalPainter,
-              totalGiflib / totalOurs, totalGiflib / totalPainter);
+  for (const Totals& t : sets)
+    PrintTotals(t);
+  PrintTotals(overall);
   return 0;
 }

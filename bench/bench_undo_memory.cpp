@@ -17,48 +17,11 @@
 
 #include "animation_editor.h"
 #include "bench_animations.h"
+#include "bench_user_interface.h"
 #include "command_table.h"
 #include "gif/gif_image.h"
-#include "user_interface.h"
-
-namespace {
 
 using namespace avuz;
-
-// Answers the open dialog with one file and everything else with no.
-class BenchUserInterface final : public UserInterface {
-public:
-  QString file;
-  QString AskOpenFileName(const FileDialog&) override { return file; }
-  QStringList AskOpenFileNames(const FileDialog&) override { return {file}; }
-  std::optional<PaletteSettings> AskPaletteSettings(const PaletteSettings& settings) override { return settings; }
-  bool AskFrameSize(FrameSizeChoice&) override { return false; }
-  std::optional<NewAnimationChoices> RunNewAnimationWizard() override { return std::nullopt; }
-  QString AskSaveFileName(const FileDialog&) override { return {}; }
-  Answer AskYesNoCancel(const QString&, const QString&) override { return Answer::No; }
-  void ShowMessage(Icon, const QString&, const QString& text, const QString& = {}) override {
-    std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
-  }
-  void ShowAbout() override {}
-  void ShowHtmlCode(const QString&, int, int) override {}
-  void ShowExporter(const ExporterRequest&) override {}
-  void ShowFlashHtml(int, int, const QString&, bool) override {}
-  bool OpenWithDesktop(const QUrl&) override { return false; }
-  void Beep() override {}
-  std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage&) override { return nullptr; }
-  std::optional<TransparentPick> PickTransparentColor(TGIFImage&, int, int, TColor) override { return std::nullopt; }
-  std::unique_ptr<ProgressWindow> ShowProgressWindow(const QString&) override {
-    struct Silent final : ProgressWindow {
-      void SetText(const QString&) override {}
-      void SetMaximum(int) override {}
-      void Step() override {}
-      bool Cancelled() override { return false; }
-    };
-    return std::make_unique<Silent>();
-  }
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -71,7 +34,7 @@ int main(int argc, char** argv) {
   const QString path = dir.filePath("large.gif");
   bench::StripedAnimation(width, height, frames, 16, 10)->SaveToFile(QFile::encodeName(path).toStdString());
 
-  BenchUserInterface ui;
+  bench::BenchUserInterface ui;
   ui.file = path;
   TAnimationEditor editor(ui);
   const auto started = std::chrono::steady_clock::now();

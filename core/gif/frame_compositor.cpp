@@ -44,6 +44,53 @@ void RestoreSpan(Bitmap& canvas, const Span& area, const std::vector<std::uint32
     std::memcpy(CanvasRow(canvas, y) + area.left, kept.data() + std::size_t(y - area.top) * width, width * 4);
 }
 
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+
+// The top bit of each byte of word that equals value, exactly (no carries
+// between bytes).
+std::uint64_t BytesEqualTo(std::uint64_t word, std::uint8_t value) {
+  const std::uint64_t x = word ^ (kEveryByte * value);
+  return ~(((x & kLowBits) + kLowBits) | x | kLowBits);
+}
+
+void DrawOpaqueRow(std::uint32_t* target, const std::uint8_t* source, int width, const TFrameColorLookup& lookup) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, source + x, sizeof word);
+    for (int k = 0; k < 8; ++k, word >>= 8)
+      target[x + k] = lookup[word & 0xFF];
+  }
+  for (; x < width; ++x)
+    target[x] = lookup[source[x]];
+}
+
+// Eight pixels at a time: runs of transparency are skipped whole, opaque
+// runs written whole, and mixed groups without a branch per pixel (dithered
+// frames scatter transparent pixels where a branch would mispredict).
+void DrawTransparentRow(std::uint32_t* target, const std::uint8_t* source, int width,
+                        const TFrameColorLookup& lookup, std::uint8_t skip) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, source + x, sizeof word);
+    const std::uint64_t hits = BytesEqualTo(word, skip);
+    if (hits == 0) {
+      for (int k = 0; k < 8; ++k, word >>= 8)
+        target[x + k] = lookup[word & 0xFF];
+    } else if (hits != kEveryByte * 0x80) {
+      for (int k = 0; k < 8; ++k, word >>= 8) {
+        const std::uint32_t keep = 0u - std::uint32_t(hits >> (8 * k + 7) & 1);
+        target[x + k] = (lookup[word & 0xFF] & ~keep) | (target[x + k] & keep);
+      }
+    }
+  }
+  for (; x < width; ++x)
+    if (source[x] != skip)
+      target[x] = lookup[source[x]];
+}
+
 } // namespace
 
 TFrameColorLookup FrameColorLookup(TGIFSubImage& frame, std::uint8_t alpha) {
@@ -62,15 +109,10 @@ void DrawFrameIndices(Bitmap& canvas, const TGIFSubImage& frame, int left, int t
     const std::uint8_t* source =
         frame.Indices() + std::size_t(y - top) * std::size_t(frame.Width()) + std::size_t(area.left - left);
     std::uint32_t* target = CanvasRow(canvas, y) + area.left;
-    if (transparent < 0) {
-      for (int x = 0; x < width; ++x)
-        target[x] = lookup[source[x]];
-      continue;
-    }
-    const auto skip = std::uint8_t(transparent);
-    for (int x = 0; x < width; ++x)
-      if (source[x] != skip)
-        target[x] = lookup[source[x]];
+    if (transparent < 0)
+      DrawOpaqueRow(target, source, width, lookup);
+    else
+      DrawTransparentRow(target, source, width, lookup, std::uint8_t(transparent));
   }
 }
 
@@ -81,7 +123,8 @@ void CompositeAnimationFrames(TGIFImage& image, std::optional<TColor> background
     return;
   const std::uint32_t clear = background ? CanvasValue(*background, 0xFF) : 0;
   Bitmap canvas(width, height, PixelFormat::Bits32);
-  FillSpan(canvas, {0, 0, width, height}, clear);
+  if (clear != 0) // a new bitmap is cleared to zero already
+    FillSpan(canvas, {0, 0, width, height}, clear);
   std::vector<std::uint32_t> kept;
   for (int i = 0; i < image.Frames().Count(); ++i) {
     TGIFSubImage& frame = image.Frames()[i];

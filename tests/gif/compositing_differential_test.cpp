@@ -3,6 +3,7 @@
 // table oddity.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -79,14 +80,27 @@ TEST(CompositingDifferential, RandomAnimationsCompositeAsTheReference) {
   }
 }
 
-TEST(CompositingDifferential, TheCorpusCompositesAsTheReference) {
+int ExpectFolderSameAsReference(const std::string& folder) {
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(AVUZ_GIF_CORPUS)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     auto image = test::Load(ReadWholeFile(entry.path().string()));
     ExpectSameAsReference(*image, entry.path().filename().string());
     ++files;
   }
-  EXPECT_GT(files, 0);
+  return files;
+}
+
+TEST(CompositingDifferential, TheCorpusCompositesAsTheReference) {
+  EXPECT_GT(ExpectFolderSameAsReference(AVUZ_GIF_CORPUS), 0);
+}
+
+// Real animations (bench/make_optimize_corpus.sh) take minutes: only when
+// AVUZ_ANIMATION_CORPUS names their folder.
+TEST(CompositingDifferential, RealAnimationsCompositeAsTheReference) {
+  const char* folder = std::getenv("AVUZ_ANIMATION_CORPUS");
+  if (!folder)
+    GTEST_SKIP() << "AVUZ_ANIMATION_CORPUS is not set";
+  EXPECT_GT(ExpectFolderSameAsReference(folder), 0);
 }
 
 TEST(CompositingDifferential, StoppingEndsThePassAtOnce) {
