@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
+#include "gif/lzw_clear_rule.h"
 #include "gif/lzw_string_table.h"
 #include "gif/sub_block_writer.h"
 
@@ -17,8 +19,9 @@ namespace avuz {
 namespace {
 
 constexpr int kMaxCodeWidth = 12;
-// Codes are assigned up to 4094; the miss after that writes a clear code.
-constexpr int kLastCodeToAssign = 4094;
+
+// Set while the optimizer writes its files.
+thread_local int smallestEncodings = 0;
 
 // One per thread, reused by every frame.
 LzwStringTable& StringTable() {
@@ -30,10 +33,11 @@ LzwStringTable& StringTable() {
 // its width rules, the pixel walk, and the string table.
 class TLZWEncoder {
 public:
-  TLZWEncoder(TGIFWriter& writer, int initialCodeSize, int colorLimit)
+  TLZWEncoder(TGIFWriter& writer, int initialCodeSize, int colorLimit, const LzwClearRule& rule)
       : writer_(writer), colorLimit_(colorLimit), initialCodeSize_(initialCodeSize),
         codeWidth_(initialCodeSize + 1), maxCode_((1 << codeWidth_) - 1),
-        clearCode_(1 << initialCodeSize), endCode_(clearCode_ + 1), nextCode_(clearCode_ + 2) {}
+        clearCode_(1 << initialCodeSize), endCode_(clearCode_ + 1), nextCode_(clearCode_ + 2), rule_(rule),
+        lastCodeToAssign_(rule.LastCodeToAssign()) {}
 
   void Compress(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                 bool interlaced);
@@ -68,12 +72,17 @@ private:
   bool clearPending_ = false;
   int nextCode_;
   int prefix_ = -1; // the code of the current string; -1 before the first pixel
+  LzwClearRule rule_;
+  const int lastCodeToAssign_;
+  std::uint64_t pixelsDone_ = 0; // before the current run
+  std::uint64_t bits_ = 0;
   LzwStringTable& table_ = StringTable();
 };
 
 void TLZWEncoder::Output(int code) {
   bucket_ |= std::uint32_t(code) << bitsInBucket_;
   bitsInBucket_ += codeWidth_;
+  bits_ += std::uint64_t(codeWidth_);
   while (bitsInBucket_ >= 8) {
     writer_.WriteByte(std::uint8_t(bucket_));
     bucket_ >>= 8;
@@ -133,15 +142,30 @@ void TLZWEncoder::CompressRun(const std::uint8_t* pixels, std::size_t count) {
       continue;
     }
     Output(prefix); // before the entry counts: the width grows one code late
-    if (nextCode_ <= kLastCodeToAssign) {
+    if (nextCode_ <= lastCodeToAssign_) {
       table.Add(prefix, c, nextCode_);
       ++nextCode_;
-    } else {
+    } else if (rule_.ClearNow(pixelsDone_ + i, bits_)) {
       Clear();
     }
     prefix = c;
   }
   prefix_ = prefix;
+  pixelsDone_ += count;
+}
+
+void Encode(Stream& out, int initialCodeSize, int colorLimit, const std::uint8_t* pixels, std::uint32_t width,
+            std::uint32_t height, bool interlaced, const LzwClearRule& rule) {
+  out.WriteByte(std::uint8_t(initialCodeSize));
+  {
+    TGIFWriter writer(out);
+    TLZWEncoder encoder(writer, initialCodeSize, colorLimit, rule);
+    if (pixels != nullptr && width > 0 && height > 0)
+      encoder.Compress(pixels, width, height, interlaced);
+    encoder.Output(encoder.EndCode());
+    writer.Close();
+  }
+  out.WriteByte(0x00);
 }
 
 } // namespace
@@ -153,16 +177,22 @@ void EncodeLzwPixels(Stream& out, int initialCodeSize, int colorLimit, const std
   // Codes are at most 12 bits wide; the clear code needs one more bit.
   if (initialCodeSize > 11)
     throw std::invalid_argument("LZW initial code size above 11");
-  out.WriteByte(std::uint8_t(initialCodeSize));
-  {
-    TGIFWriter writer(out);
-    TLZWEncoder encoder(writer, initialCodeSize, colorLimit);
-    if (pixels != nullptr && width > 0 && height > 0)
-      encoder.Compress(pixels, width, height, interlaced);
-    encoder.Output(encoder.EndCode());
-    writer.Close();
+  if (smallestEncodings == 0) {
+    Encode(out, initialCodeSize, colorLimit, pixels, width, height, interlaced, LzwClearRule::Standard());
+    return;
   }
-  out.WriteByte(0x00);
+  std::optional<MemoryStream> best;
+  for (const LzwClearRule& rule : LzwClearRule::Candidates()) {
+    MemoryStream trial;
+    Encode(trial, initialCodeSize, colorLimit, pixels, width, height, interlaced, rule);
+    if (!best || trial.Bytes().size() < best->Bytes().size())
+      best = std::move(trial);
+  }
+  out.Write(best->Bytes().data(), best->Bytes().size());
 }
+
+SmallestLzwEncoding::SmallestLzwEncoding() { ++smallestEncodings; }
+
+SmallestLzwEncoding::~SmallestLzwEncoding() { --smallestEncodings; }
 
 } // namespace avuz

@@ -14,4 +14,15 @@ class Stream;
 void EncodeLzwPixels(Stream& out, int initialCodeSize, int colorLimit, const std::uint8_t* pixels,
                      std::uint32_t width, std::uint32_t height, bool interlaced);
 
+// While one lives, EncodeLzwPixels on this thread writes, per frame, the
+// smallest data among LzwClearRule's candidates instead of the standard
+// encoding. Only the optimizer writes so; every other save stays standard.
+class SmallestLzwEncoding {
+public:
+  SmallestLzwEncoding();
+  ~SmallestLzwEncoding();
+  SmallestLzwEncoding(const SmallestLzwEncoding&) = delete;
+  SmallestLzwEncoding& operator=(const SmallestLzwEncoding&) = delete;
+};
+
 } // namespace avuz

@@ -251,6 +251,8 @@ public:
     }
     if (!ownTable.empty())
       frame_.LocalMap().LoadFromTable(ownTable, int(ownTable.size() / 3));
+    else if (newTransparent && *newTransparent == map_.Count())
+      EffectiveMap().Append(RGB(0, 0, 0));
     if (newTransparent) {
       if (!frame_.ControlBlock())
         frame_.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(frame_));
@@ -306,13 +308,22 @@ private:
     return true;
   }
 
-  // An index of the table that no changed pixel shows (a transparent
-  // index lies within the table).
+  // An index of the table that no changed pixel shows; else the entry after
+  // the last where the written table has room for it (it is padded to a
+  // power of two anyway): a transparent index lies within the table.
   std::optional<int> FreeSlot() const {
     for (int i = 0; i < std::min(colorLimit_, map_.Count()); ++i)
       if (!plan_.required.test(std::size_t(i)))
         return i;
+    if (map_.Count() < (1 << codeSize_) && !plan_.required.test(std::size_t(map_.Count())))
+      return map_.Count();
     return std::nullopt;
+  }
+
+  TGIFColorMap& EffectiveMap() {
+    if (frame_.LocalMap().Count() > 0)
+      return frame_.LocalMap();
+    return image_.GlobalMap();
   }
 
   TGIFImage& image_;

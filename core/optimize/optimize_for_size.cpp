@@ -11,6 +11,7 @@
 #include "common/gif_exception.h"
 #include "common/stream.h"
 #include "gif/gif_image.h"
+#include "gif/lzw_encoder.h"
 
 namespace avuz {
 
@@ -90,6 +91,8 @@ TOptimizedFile OptimizeFileForSize(const std::vector<std::uint8_t>& input) {
   MemoryStream source(input);
   image.LoadFromStream(source);
   TOptimizedFile file;
+  // Our own file may take the encoder's smaller clear rules.
+  const SmallestLzwEncoding smallest;
   std::optional<Candidate> best = BestCandidate(image, file.Result.ColorsNotFitting);
   if (best && best->bytes.size() < input.size()) {
     file.Bytes = std::move(best->bytes);
