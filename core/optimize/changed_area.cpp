@@ -217,6 +217,16 @@ public:
   void Apply() {
     std::vector<std::uint8_t> pixels;
     std::size_t size = ChoosePixelsForLzw(plan_.options, codeSize_, pixels, transparent_);
+    // Transparent holes break the strings of a dithered picture: unchanged
+    // pixels may do better keeping a colour.
+    if (transparent_ >= 0) {
+      std::vector<std::uint8_t> opaque;
+      const std::size_t opaqueSize = ChoosePixelsForLzw(WithoutTransparent(plan_.options), codeSize_, opaque);
+      if (opaqueSize < size) {
+        size = opaqueSize;
+        pixels = std::move(opaque);
+      }
+    }
     std::optional<int> newTransparent;
     const std::size_t controlCost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
     if (transparent_ < 0) {
@@ -306,6 +316,23 @@ private:
     }
     rgb.insert(rgb.end(), {0, 0, 0});
     return true;
+  }
+
+  // The options without the transparent index wherever a colour can stand
+  // in for it.
+  std::vector<PixelOptions> WithoutTransparent(const std::vector<PixelOptions>& options) const {
+    std::vector<PixelOptions> opaque(options.size());
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      const PixelOptions& from = options[i];
+      PixelOptions& to = opaque[i];
+      to.count = 0;
+      for (int o = 0; o < from.count; ++o)
+        if (from.index[o] != transparent_)
+          to.Add(from.index[o]);
+      if (to.count == 0)
+        to = from;
+    }
+    return opaque;
   }
 
   // An index of the table that no changed pixel shows; else the entry after
