@@ -163,6 +163,35 @@ TEST(RecodeChangedAreas, TheRestartFrameOfALaterLoopBlockKeepsWhatItRepeats) {
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 3), true));
 }
 
+// A table of 255 colours, every one of them shown by what the second frame
+// changes: no entry is free for a transparent index, but the written table
+// has room for one more (it is padded to 256 anyway). The unchanged middle
+// becomes transparent through that entry.
+TEST(RecodeChangedAreas, AFullTableOfShownColoursTakesTheEntryAfterItsLast) {
+  auto image = std::make_unique<TGIFImage>();
+  image->Header().SetScreenWidth(40);
+  image->Header().SetScreenHeight(40);
+  for (const TColor color : test::Palette(255))
+    image->GlobalMap().Append(color);
+  std::mt19937 random(5);
+  std::vector<std::uint8_t> first(40 * 40), second(40 * 40);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    first[i] = std::uint8_t(random() % 255);
+    const int x = int(i % 40), y = int(i / 40);
+    const bool middle = x >= 8 && x < 32 && y >= 8 && y < 32;
+    second[i] = middle ? first[i] : std::uint8_t((i * 7 + 3) % 255);
+  }
+  AddControl(AddFrame(*image, 0, 0, 40, 40, first), 10, dcNone);
+  AddControl(AddFrame(*image, 0, 0, 40, 40, second), 10, dcNone);
+  const auto before = test::PlayedTimelineOfPasses(*image, 2);
+  RecodeChangedAreas(*image);
+  EXPECT_EQ(TransparentIndexOf(image->Frames()[1]), 255);
+  EXPECT_EQ(image->GlobalMap().Count(), 256);
+  EXPECT_EQ(image->GlobalMap().Depth(), 8);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 2), true));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 2), true));
+}
+
 // Six colours shown up to index 6 and a transparent entry at 9: the table
 // drops to seven entries (three bits) and the transparent index moves to
 // the one entry below that the frame does not show.
