@@ -22,6 +22,10 @@ constexpr int kMaxCodeWidth = 12;
 // Codes are assigned up to 4094; the miss after that writes a clear code.
 constexpr int kLastCodeToAssign = 4094;
 
+// How far back from the longest match the flexible parse looks for a
+// shorter string that lets the next one reach further.
+constexpr std::size_t kShorterStrings = 4;
+
 // Set while the optimizer writes its files.
 thread_local int smallestEncodings = 0;
 
@@ -163,14 +167,6 @@ void TLZWEncoder::CompressRun(const std::uint8_t* pixels, std::size_t count) {
   }
   prefix_ = prefix;
 }
-
-namespace {
-
-// How far back from the longest match the flexible parse looks for a
-// shorter string that lets the next one reach further.
-constexpr int kShorterStrings = 4;
-
-} // namespace
 
 void TLZWEncoder::CompressFlexibly(const std::uint8_t* pixels, std::size_t count) {
   LzwStringTable& table = table_;

@@ -15,7 +15,7 @@ void EncodeLzwPixels(Stream& out, int initialCodeSize, int colorLimit, const std
                      std::uint32_t width, std::uint32_t height, bool interlaced);
 
 // While one lives, EncodeLzwPixels on this thread writes each frame as
-// small as it can instead of as specified: the code size only as wide as
+// small as it can instead of the standard way: the code size only as wide as
 // the frame's highest pixel needs, and the smaller of the standard parse and
 // a flexible one, which may emit a shorter string than the longest known
 // where the next string then reaches further. Every decoder reads both; the
