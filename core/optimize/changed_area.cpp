@@ -58,7 +58,6 @@ public:
       if (colors_[i] != other.colors_[i])
         colors_[i] = kUnknown;
   }
-  void Forget() { std::fill(colors_.begin(), colors_.end(), kUnknown); }
 
   std::uint32_t At(int x, int y) const {
     return x >= 0 && y >= 0 && x < width_ && y < height_ ? colors_[std::size_t(y) * width_ + x] : kUnknown;
@@ -79,6 +78,14 @@ public:
       else if (index != transparent)
         color = index < colorLimit && index < map.Count() ? ColorKey(map, index) : kUnknown;
       return true;
+    });
+  }
+
+  // Whether nothing painted shows anywhere under the frame: restoring the
+  // picture from before it then is clearing to the background.
+  bool ClearedUnder(const TGIFSubImage& frame) const {
+    return ForEachShownPixel(frame, [&](std::uint8_t, int sx, int sy) {
+      return colors_[std::size_t(sy) * width_ + sx] == kCleared;
     });
   }
 
@@ -372,11 +379,25 @@ void RecodeChangedAreas(TGIFImage& image) {
   int end = 0;
   while (end < frames.Count() && !frames[end].IsEmpty())
     ++end;
-  // What the end of a pass leaves for the next one, whatever came before.
+  // What the end of a pass leaves for the next one: the end of the first.
+  // Each pixel ends as a frame of the pass left it or as it was before the
+  // restart frame, so a pass that starts from that end ends the same.
   KnownScreen afterPass(image.Width(), image.Height());
-  afterPass.Forget();
-  for (int k = restart; k < end; ++k)
+  for (int k = 0; k < end; ++k)
     afterPass.Play(frames[k], FrameTable(image, frames[k]));
+
+  // A frame restored to the picture before it, where that picture is the
+  // cleared screen, is restored to the background instead: the screen goes
+  // on the same, and such a frame can then be recoded like any other.
+  KnownScreen beforeFrame(image.Width(), image.Height());
+  for (int k = 0; k < end; ++k) {
+    TGIFSubImage& frame = frames[k];
+    if (k == restart)
+      beforeFrame.KeepWhereEqual(afterPass);
+    if (PlayedDisposal(frame) == dcPrevious && beforeFrame.ClearedUnder(frame))
+      SetPlayedDisposal(frame, dcBackground);
+    beforeFrame.Play(frame, FrameTable(image, frame));
+  }
 
   KnownScreen screen(image.Width(), image.Height());
   for (int k = 0; k < end; ++k) {
