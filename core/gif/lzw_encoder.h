@@ -14,4 +14,18 @@ class Stream;
 void EncodeLzwPixels(Stream& out, int initialCodeSize, int colorLimit, const std::uint8_t* pixels,
                      std::uint32_t width, std::uint32_t height, bool interlaced);
 
+// While one lives, EncodeLzwPixels on this thread writes each frame as
+// small as it can instead of the standard way: the code size only as wide as
+// the frame's highest pixel needs, and the smaller of the standard parse and
+// a flexible one, which may emit a shorter string than the longest known
+// where the next string then reaches further. Every decoder reads both; the
+// bytes differ from the standard save's, so only the optimizer writes so.
+class SmallestLzwEncoding {
+public:
+  SmallestLzwEncoding();
+  ~SmallestLzwEncoding();
+  SmallestLzwEncoding(const SmallestLzwEncoding&) = delete;
+  SmallestLzwEncoding& operator=(const SmallestLzwEncoding&) = delete;
+};
+
 } // namespace avuz

@@ -58,7 +58,6 @@ public:
       if (colors_[i] != other.colors_[i])
         colors_[i] = kUnknown;
   }
-  void Forget() { std::fill(colors_.begin(), colors_.end(), kUnknown); }
 
   std::uint32_t At(int x, int y) const {
     return x >= 0 && y >= 0 && x < width_ && y < height_ ? colors_[std::size_t(y) * width_ + x] : kUnknown;
@@ -79,6 +78,14 @@ public:
       else if (index != transparent)
         color = index < colorLimit && index < map.Count() ? ColorKey(map, index) : kUnknown;
       return true;
+    });
+  }
+
+  // Whether nothing painted shows anywhere under the frame: restoring the
+  // picture from before it then is clearing to the background.
+  bool ClearedUnder(const TGIFSubImage& frame) const {
+    return ForEachShownPixel(frame, [&](std::uint8_t, int sx, int sy) {
+      return colors_[std::size_t(sy) * width_ + sx] == kCleared;
     });
   }
 
@@ -217,6 +224,16 @@ public:
   void Apply() {
     std::vector<std::uint8_t> pixels;
     std::size_t size = ChoosePixelsForLzw(plan_.options, codeSize_, pixels, transparent_);
+    // Transparent holes break the strings of a dithered picture: unchanged
+    // pixels may do better keeping a colour.
+    if (transparent_ >= 0) {
+      std::vector<std::uint8_t> opaque;
+      const std::size_t opaqueSize = ChoosePixelsForLzw(WithoutTransparent(plan_.options), codeSize_, opaque);
+      if (opaqueSize < size) {
+        size = opaqueSize;
+        pixels = std::move(opaque);
+      }
+    }
     std::optional<int> newTransparent;
     const std::size_t controlCost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
     if (transparent_ < 0) {
@@ -251,6 +268,8 @@ public:
     }
     if (!ownTable.empty())
       frame_.LocalMap().LoadFromTable(ownTable, int(ownTable.size() / 3));
+    else if (newTransparent && *newTransparent == map_.Count())
+      EffectiveMap().Append(RGB(0, 0, 0));
     if (newTransparent) {
       if (!frame_.ControlBlock())
         frame_.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(frame_));
@@ -306,13 +325,39 @@ private:
     return true;
   }
 
-  // An index of the table that no changed pixel shows (a transparent
-  // index lies within the table).
+  // The options without the transparent index wherever a colour can stand
+  // in for it.
+  std::vector<PixelOptions> WithoutTransparent(const std::vector<PixelOptions>& options) const {
+    std::vector<PixelOptions> opaque(options.size());
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      const PixelOptions& from = options[i];
+      PixelOptions& to = opaque[i];
+      to.count = 0;
+      for (int o = 0; o < from.count; ++o)
+        if (from.index[o] != transparent_)
+          to.Add(from.index[o]);
+      if (to.count == 0)
+        to = from;
+    }
+    return opaque;
+  }
+
+  // An index of the table that no changed pixel shows; else the entry after
+  // the last where the written table has room for it (it is padded to a
+  // power of two anyway): a transparent index lies within the table.
   std::optional<int> FreeSlot() const {
     for (int i = 0; i < std::min(colorLimit_, map_.Count()); ++i)
       if (!plan_.required.test(std::size_t(i)))
         return i;
+    if (map_.Count() < (1 << codeSize_) && !plan_.required.test(std::size_t(map_.Count())))
+      return map_.Count();
     return std::nullopt;
+  }
+
+  TGIFColorMap& EffectiveMap() {
+    if (frame_.LocalMap().Count() > 0)
+      return frame_.LocalMap();
+    return image_.GlobalMap();
   }
 
   TGIFImage& image_;
@@ -334,11 +379,25 @@ void RecodeChangedAreas(TGIFImage& image) {
   int end = 0;
   while (end < frames.Count() && !frames[end].IsEmpty())
     ++end;
-  // What the end of a pass leaves for the next one, whatever came before.
+  // What the end of a pass leaves for the next one: the end of the first.
+  // Each pixel ends as a frame of the pass left it or as it was before the
+  // restart frame, so a pass that starts from that end ends the same.
   KnownScreen afterPass(image.Width(), image.Height());
-  afterPass.Forget();
-  for (int k = restart; k < end; ++k)
+  for (int k = 0; k < end; ++k)
     afterPass.Play(frames[k], FrameTable(image, frames[k]));
+
+  // A frame restored to the picture before it, where that picture is the
+  // cleared screen, is restored to the background instead: the screen goes
+  // on the same, and such a frame can then be recoded like any other.
+  KnownScreen beforeFrame(image.Width(), image.Height());
+  for (int k = 0; k < end; ++k) {
+    TGIFSubImage& frame = frames[k];
+    if (k == restart)
+      beforeFrame.KeepWhereEqual(afterPass);
+    if (PlayedDisposal(frame) == dcPrevious && beforeFrame.ClearedUnder(frame))
+      SetPlayedDisposal(frame, dcBackground);
+    beforeFrame.Play(frame, FrameTable(image, frame));
+  }
 
   KnownScreen screen(image.Width(), image.Height());
   for (int k = 0; k < end; ++k) {

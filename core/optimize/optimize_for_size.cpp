@@ -1,6 +1,7 @@
 #include "optimize/optimize_for_size.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "common/gif_exception.h"
 #include "common/stream.h"
 #include "gif/gif_image.h"
+#include "gif/lzw_encoder.h"
 
 namespace avuz {
 
@@ -37,6 +39,7 @@ constexpr TOptimizeOptions kOptions = AllOptimizeOptions & ~osMergePixels;
 
 struct Candidate {
   bool merged = false;
+  std::unique_ptr<TGIFImage> image;
   std::vector<std::uint8_t> bytes;
 };
 
@@ -44,22 +47,22 @@ struct Candidate {
 // when no candidate could be written.
 std::optional<Candidate> BestCandidate(const TGIFImage& image, int& colorsNotFitting) {
   std::optional<Candidate> best;
-  auto consider = [&](TGIFImage& trial, bool merged) {
-    RecodeForSize(trial);
-    std::vector<std::uint8_t> bytes = Encoded(trial);
+  auto consider = [&](std::unique_ptr<TGIFImage> trial, bool merged) {
+    RecodeForSize(*trial);
+    std::vector<std::uint8_t> bytes = Encoded(*trial);
     if (!best || bytes.size() < best->bytes.size())
-      best = Candidate{merged, std::move(bytes)};
+      best = Candidate{merged, std::move(trial), std::move(bytes)};
   };
   try {
-    TGIFImage trial;
-    trial.Assign(&image);
-    OptimizeAnimation(trial, kOptions);
-    TGIFImage merged;
-    merged.Assign(&trial);
-    consider(trial, false);
-    colorsNotFitting = RunColorMapOptimizer(merged);
+    auto trial = std::make_unique<TGIFImage>();
+    trial->Assign(&image);
+    OptimizeAnimation(*trial, kOptions);
+    auto merged = std::make_unique<TGIFImage>();
+    merged->Assign(trial.get());
+    consider(std::move(trial), false);
+    colorsNotFitting = RunColorMapOptimizer(*merged);
     if (colorsNotFitting == 0)
-      consider(merged, true);
+      consider(std::move(merged), true);
   } catch (const GIFException&) {
     // Pixels beyond their colour table can become unwritable when other
     // tables shrink: such a candidate is no candidate.
@@ -91,6 +94,11 @@ TOptimizedFile OptimizeFileForSize(const std::vector<std::uint8_t>& input) {
   image.LoadFromStream(source);
   TOptimizedFile file;
   std::optional<Candidate> best = BestCandidate(image, file.Result.ColorsNotFitting);
+  if (best) {
+    // Only the winner: the encoder's own choices cost several encodings.
+    const SmallestLzwEncoding smallest;
+    best->bytes = Encoded(*best->image);
+  }
   if (best && best->bytes.size() < input.size()) {
     file.Bytes = std::move(best->bytes);
     file.Result.Options = kOptions;

@@ -2,6 +2,7 @@
 // codes, the interlace walk, the sub-block packer and round trips.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -252,6 +253,71 @@ TEST(LzwRoundTrip, RandomFramesComeBackExactly) {
     EXPECT_EQ(fast.position, std::int64_t(bytes.size()));
     EXPECT_TRUE(fast.reports.empty());
   }
+}
+
+// Pixels that the optimizer's encoding packs differently from the standard
+// one: few colours on a large table, noise that fills and clears the table,
+// repeated strings where a shorter string can pay, interlaced rows.
+struct SmallestCase {
+  const char* name;
+  int codeSize;
+  std::uint32_t width, height;
+  bool interlaced;
+  std::function<std::uint8_t(std::mt19937&, std::size_t)> pixel;
+};
+
+const std::vector<SmallestCase>& SmallestCases() {
+  static const std::vector<SmallestCase> cases{
+      {"five colours on 256", 8, 90, 70, false, [](std::mt19937& r, std::size_t) { return std::uint8_t(r() % 5); }},
+      {"noise filling the table", 8, 300, 200, false, [](std::mt19937& r, std::size_t) { return std::uint8_t(r()); }},
+      {"repeated strings", 4, 257, 90, false,
+       [](std::mt19937& r, std::size_t i) { return std::uint8_t(i % 7 < 4 ? (i / 7) % 3 : r() % 16); }},
+      {"interlaced runs", 6, 64, 45, true, [](std::mt19937& r, std::size_t i) { return std::uint8_t((i / 9 + r() % 2) % 40); }},
+      {"one pixel", 8, 1, 1, false, [](std::mt19937&, std::size_t) { return std::uint8_t(200); }},
+  };
+  return cases;
+}
+
+TEST(SmallestLzwEncoding, DecodesToThePixelsAndIsNeverLarger) {
+  for (const SmallestCase& c : SmallestCases()) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(7);
+    ByteList pixels(std::size_t(c.width) * c.height);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = c.pixel(random, i);
+    const ByteList standard = Encode(c.codeSize, 1 << c.codeSize, pixels, c.width, c.height, c.interlaced);
+    ByteList smallest;
+    {
+      const SmallestLzwEncoding scope;
+      smallest = Encode(c.codeSize, 1 << c.codeSize, pixels, c.width, c.height, c.interlaced);
+    }
+    EXPECT_LE(smallest.size(), standard.size());
+    EXPECT_LE(smallest[0], c.codeSize);
+    ByteList withTrailer = smallest;
+    withTrailer.push_back(0x3B);
+    for (LzwDecodeFunction decode : {DecodeLzwPixels, ReferenceDecodeLzwPixels}) {
+      const LzwOutcome out = RunLzwDecoder(decode, withTrailer, c.width, c.height, c.interlaced, 0);
+      ASSERT_EQ(out.pixels, pixels);
+      EXPECT_EQ(out.position, std::int64_t(smallest.size()));
+      EXPECT_TRUE(out.reports.empty());
+    }
+    // Outside the scope the standard bytes come back.
+    EXPECT_EQ(Encode(c.codeSize, 1 << c.codeSize, pixels, c.width, c.height, c.interlaced), standard);
+  }
+}
+
+TEST(SmallestLzwEncoding, NarrowsTheCodeSizeToTheHighestPixel) {
+  const SmallestLzwEncoding scope;
+  EXPECT_EQ(Encode(8, 256, {0, 1, 2, 3, 4}, 5, 1)[0], 3);
+  EXPECT_EQ(Encode(8, 256, {0, 1, 0, 1}, 2, 2)[0], 2);
+  EXPECT_EQ(Encode(8, 256, {255, 0}, 2, 1)[0], 8);
+}
+
+TEST(SmallestLzwEncoding, StillRefusesAPixelBeyondTheTable) {
+  const SmallestLzwEncoding scope;
+  MemoryStream out;
+  const ByteList pixels{1, 2, 12, 3};
+  EXPECT_GIF_ERROR(EncodeLzwPixels(out, 4, 12, pixels.data(), 4, 1, false), "Color not in color table");
 }
 
 } // namespace

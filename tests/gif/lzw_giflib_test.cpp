@@ -3,6 +3,8 @@
 // encoder writes we decode to the same pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -78,9 +80,18 @@ TEST(LzwGiflib, GiflibDecodesWhatWeEncode) {
     const std::uint32_t width = 1 + random() % (round % 8 == 0 ? 700 : 60);
     const std::uint32_t height = 1 + random() % 60;
     const bool interlaced = random() % 2;
-    const ByteList pixels = RandomPixels(random, std::size_t(width) * height, 1 << bits);
+    // Every other round as the optimizer writes: fewer colours than the
+    // table holds, so that the code size byte is below the table's depth.
+    const bool smallest = round % 2 == 1;
+    const ByteList pixels =
+        RandomPixels(random, std::size_t(width) * height, smallest ? std::max(2, (1 << bits) / 3) : 1 << bits);
     MemoryStream lzw;
-    EncodeLzwPixels(lzw, bits, 1 << bits, pixels.data(), width, height, interlaced);
+    {
+      std::optional<SmallestLzwEncoding> scope;
+      if (smallest)
+        scope.emplace();
+      EncodeLzwPixels(lzw, bits, 1 << bits, pixels.data(), width, height, interlaced);
+    }
     const ReferenceGif decoded = DecodeWithGiflib(WrapInGif(lzw.Bytes(), bits, width, height, interlaced));
     ASSERT_EQ(decoded.frames.size(), 1u);
     ASSERT_EQ(decoded.frames[0].pixels, pixels) << "round " << round << ": " << width << "x" << height

@@ -149,6 +149,50 @@ TEST(RecodeChangedAreas, SpritesRestoredToTheBackgroundShrinkAndKeepTheirPicture
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 3), true));
 }
 
+// Every frame restores the picture before it, and so every frame, in every
+// pass, is drawn over the cleared screen: restoring is clearing, and the
+// frames after the first need only the pixel that changes; the last still
+// clears the whole sprite for the next pass.
+TEST(RecodeChangedAreas, FramesRestoringTheClearedScreenAreRecodedAsClearing) {
+  auto image = Screen();
+  const int transparent = 7;
+  for (int frame = 0; frame < 4; ++frame) {
+    std::vector<std::uint8_t> pixels = Filled(8, 6, transparent);
+    for (int y = 1; y < 5; ++y)
+      for (int x = 1; x < 6; ++x)
+        pixels[std::size_t(y * 8 + x)] = std::uint8_t(x == 3 && y == 2 ? frame : 5);
+    AddControl(AddFrame(*image, 0, 0, 8, 6, pixels), 10, dcPrevious, transparent);
+  }
+  image->Frames()[0].Extensions().Insert(0, std::make_unique<TGIFAppExtNSLoop>(image->Frames()[0]));
+  const auto before = test::PlayedTimelineOfPasses(*image, 3);
+  RecodeChangedAreas(*image);
+  for (int frame = 0; frame < 4; ++frame)
+    EXPECT_NE(PlayedDisposal(image->Frames()[frame]), dcPrevious) << frame;
+  for (int frame = 1; frame < 3; ++frame)
+    EXPECT_EQ(image->Frames()[frame].Width() * image->Frames()[frame].Height(), 1) << frame;
+  EXPECT_EQ(PlayedDisposal(image->Frames()[3]), dcBackground);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 3), true));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 3), true));
+}
+
+// The first frame restores the cleared screen only in the first pass: from
+// the second pass on it restores what the last frame left, which the frame
+// after it does not paint again (under the first frame's one pixel). It must
+// keep restoring that.
+TEST(RecodeChangedAreas, ALaterPassRestoresWhatTheLastFrameLeft) {
+  auto image = Screen();
+  const int transparent = 7;
+  std::vector<std::uint8_t> first = Filled(8, 6, transparent);
+  first[1 * 8 + 1] = 3;
+  AddControl(AddFrame(*image, 0, 0, 8, 6, first), 10, dcPrevious, transparent);
+  AddControl(AddFrame(*image, 0, 5, 1, 1, {4}), 10, dcNone);
+  AddControl(AddFrame(*image, 0, 0, 2, 2, Filled(2, 2, 6)), 10, dcNone);
+  image->Frames()[0].Extensions().Insert(0, std::make_unique<TGIFAppExtNSLoop>(image->Frames()[0]));
+  const auto before = test::PlayedTimelineOfPasses(*image, 3);
+  RecodeChangedAreas(*image);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 3), true));
+}
+
 // From the second pass on, the frame with the looping block is drawn over
 // the last frame, not over the one before it: it keeps what repeats the
 // frame before it.
@@ -161,6 +205,35 @@ TEST(RecodeChangedAreas, TheRestartFrameOfALaterLoopBlockKeepsWhatItRepeats) {
   RecodeChangedAreas(*image);
   EXPECT_EQ(Pixels(image->Frames()[1]), Filled(8, 6, 1));
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 3), true));
+}
+
+// A table of 255 colours, every one of them shown by what the second frame
+// changes: no entry is free for a transparent index, but the written table
+// has room for one more (it is padded to 256 anyway). The unchanged middle
+// becomes transparent through that entry.
+TEST(RecodeChangedAreas, AFullTableOfShownColoursTakesTheEntryAfterItsLast) {
+  auto image = std::make_unique<TGIFImage>();
+  image->Header().SetScreenWidth(40);
+  image->Header().SetScreenHeight(40);
+  for (const TColor color : test::Palette(255))
+    image->GlobalMap().Append(color);
+  std::mt19937 random(5);
+  std::vector<std::uint8_t> first(40 * 40), second(40 * 40);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    first[i] = std::uint8_t(random() % 255);
+    const int x = int(i % 40), y = int(i / 40);
+    const bool middle = x >= 8 && x < 32 && y >= 8 && y < 32;
+    second[i] = middle ? first[i] : std::uint8_t((i * 7 + 3) % 255);
+  }
+  AddControl(AddFrame(*image, 0, 0, 40, 40, first), 10, dcNone);
+  AddControl(AddFrame(*image, 0, 0, 40, 40, second), 10, dcNone);
+  const auto before = test::PlayedTimelineOfPasses(*image, 2);
+  RecodeChangedAreas(*image);
+  EXPECT_EQ(TransparentIndexOf(image->Frames()[1]), 255);
+  EXPECT_EQ(image->GlobalMap().Count(), 256);
+  EXPECT_EQ(image->GlobalMap().Depth(), 8);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 2), true));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 2), true));
 }
 
 // Six colours shown up to index 6 and a transparent entry at 9: the table

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/stream.h"
+#include "optimize/optimize_for_size.h"
 #include "support/byte_compare.h"
 #include "support/gif_fixtures.h"
 #include "support/optimize_animations.h"
@@ -87,7 +88,9 @@ TEST_F(OptimizeCommand, AllNeverWritesMoreThanItWasGiven) {
     pixels[i] = std::uint8_t((i * 2654435761u) >> 13);
   auto image = test::BuildAnimation(64, 64, test::Palette(256), true, {});
   test::AddFrame(*image, 0, 0, 64, 64, pixels);
-  const std::string in = Write("noise.gif", *image);
+  // Noise as our optimizer packed it already: there is nothing left to gain.
+  const std::string in = Path("noise.gif");
+  WriteFileAtomically(in, OptimizeFileForSize(test::Save(*image)).Bytes);
   for (const char* options : {"", "--all"}) {
     const test::ProgramRun run = Run(in + " " + Path("out.gif") + " " + options);
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -53,6 +53,24 @@ TEST(OptimizeForSize, NeverGrowsTheFileAndKeepsThePlayback) {
   }
 }
 
+// The file the optimizer writes itself, with the encoder's own choices:
+// never larger than the file given, and every loop pass plays as before.
+TEST(OptimizeFileForSize, NeverGrowsTheFileAndKeepsThePlayback) {
+  auto animations = test::OptimizerAnimations();
+  animations.push_back({"pattern_after_noise", PatternAfterNoise});
+  for (const auto& animation : animations) {
+    SCOPED_TRACE(animation.name);
+    auto image = animation.build();
+    const std::vector<std::uint8_t> input = test::Save(*image);
+    const TOptimizedFile file = OptimizeFileForSize(input);
+    EXPECT_LE(file.Bytes.size(), input.size());
+    const bool timing = image->Frames().Count() > 1;
+    auto written = test::Load(file.Bytes);
+    EXPECT_TRUE(test::SamePlayback(test::PlayedTimelineOfPasses(*test::Load(input), 3),
+                                   test::PlayedTimelineOfPasses(*written, 3), timing));
+  }
+}
+
 TEST(OptimizeForSize, LeavesThePixelMergeOutWhereItGrowsTheFile) {
   auto image = PatternAfterNoise();
   const TSizeOptimizeResult result = OptimizeForSize(*image);
