@@ -196,7 +196,7 @@ void TGIFImage::SetPaletteBits(int bits) {
   paletteBits_ = bits;
 }
 
-void TGIFImage::SaveToStream(Stream& stream) {
+void TGIFImage::SaveToStream(Stream& stream, LzwEncoding encoding) {
   Progress(TProgressStage::psStarting, 0, "Saving...");
   int globalDepth = GlobalMap().Depth();
   int tableDepth = TableDepth();
@@ -224,9 +224,9 @@ void TGIFImage::SaveToStream(Stream& stream) {
     };
     WorkAhead<EncodedPixels> encoded(
         0, count - 1, [this](std::int64_t i) { return EncodedPixels{&frames_[int(i)], {}, nullptr}; },
-        [](EncodedPixels& pixels) {
+        [encoding](EncodedPixels& pixels) {
           try {
-            pixels.frame->EncodePixels(pixels.bytes);
+            pixels.frame->EncodePixels(pixels.bytes, encoding);
           } catch (...) {
             pixels.error = std::current_exception();
           }

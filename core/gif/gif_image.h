@@ -14,6 +14,7 @@
 #include "gif/gif_header.h"
 #include "gif/gif_sub_image.h"
 #include "gif/gif_types.h"
+#include "gif/lzw_encoder.h"
 #include "gif/play_options.h"
 #include "raster/canvas.h"
 
@@ -90,7 +91,7 @@ public:
   int PaletteBits() const { return paletteBits_; }
   void SetPaletteBits(int bits);
 
-  void SaveToStream(Stream& stream);
+  void SaveToStream(Stream& stream, LzwEncoding encoding = LzwEncoding::Standard);
   void LoadFromStream(Stream& stream);
   // Writes a temporary file beside the target and renames it over the
   // target only when the whole file was written.

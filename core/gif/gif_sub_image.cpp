@@ -278,11 +278,12 @@ bool TGIFSubImage::SaveHeadToStream(Stream& stream) {
   return true;
 }
 
-void TGIFSubImage::EncodePixels(Stream& out) const {
+void TGIFSubImage::EncodePixels(Stream& out, LzwEncoding encoding) const {
   if (IsEmpty())
     return;
   const PixelCoding coding = WrittenPixelCoding();
-  EncodeLzwPixels(out, coding.codeSize, coding.colorLimit, indices_.data(), width_, height_, coding.interlaced);
+  EncodeLzwPixels(out, coding.codeSize, coding.colorLimit, indices_.data(), width_, height_, coding.interlaced,
+                  encoding);
 }
 
 void TGIFSubImage::SaveToStream(Stream& stream) {

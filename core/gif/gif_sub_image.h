@@ -9,6 +9,7 @@
 #include "gif/gif_color_map.h"
 #include "gif/gif_extension.h"
 #include "gif/gif_item.h"
+#include "gif/lzw_encoder.h"
 #include "gif/picture_sources.h"
 #include "raster/bitmap.h"
 #include "raster/canvas.h"
@@ -113,7 +114,7 @@ public:
   // SaveToStream writes it, nothing for a frame without pixels, and the rest
   // of the frame around pixels encoded so. Packed flags must be current
   // (PackFlags) before EncodePixels; it changes nothing.
-  void EncodePixels(Stream& out) const;
+  void EncodePixels(Stream& out, LzwEncoding encoding = LzwEncoding::Standard) const;
   void SaveToStream(Stream& stream, std::span<const std::uint8_t> encodedPixels);
   void LoadFromStream(Stream& stream) override;
 

@@ -26,9 +26,6 @@ constexpr int kLastCodeToAssign = 4094;
 // shorter string that lets the next one reach further.
 constexpr std::size_t kShorterStrings = 4;
 
-// Set while the optimizer writes its files.
-thread_local int smallestEncodings = 0;
-
 // One per thread, reused by every frame.
 LzwStringTable& StringTable() {
   thread_local LzwStringTable table;
@@ -249,13 +246,13 @@ void Encode(Stream& out, int initialCodeSize, int colorLimit, const std::uint8_t
 } // namespace
 
 void EncodeLzwPixels(Stream& out, int initialCodeSize, int colorLimit, const std::uint8_t* pixels,
-                     std::uint32_t width, std::uint32_t height, bool interlaced) {
+                     std::uint32_t width, std::uint32_t height, bool interlaced, LzwEncoding encoding) {
   if (initialCodeSize < 2)
     initialCodeSize = 2;
   // Codes are at most 12 bits wide; the clear code needs one more bit.
   if (initialCodeSize > 11)
     throw std::invalid_argument("LZW initial code size above 11");
-  if (smallestEncodings == 0) {
+  if (encoding == LzwEncoding::Standard) {
     Encode(out, initialCodeSize, colorLimit, pixels, width, height, interlaced);
     return;
   }
@@ -277,9 +274,5 @@ void EncodeLzwPixels(Stream& out, int initialCodeSize, int colorLimit, const std
   const MemoryStream& best = flexible.Bytes().size() < greedy.Bytes().size() ? flexible : greedy;
   out.Write(best.Bytes().data(), best.Bytes().size());
 }
-
-SmallestLzwEncoding::SmallestLzwEncoding() { ++smallestEncodings; }
-
-SmallestLzwEncoding::~SmallestLzwEncoding() { --smallestEncodings; }
 
 } // namespace avuz

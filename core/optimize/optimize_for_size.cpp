@@ -18,9 +18,9 @@ namespace avuz {
 
 namespace {
 
-std::vector<std::uint8_t> Encoded(TGIFImage& image) {
+std::vector<std::uint8_t> Encoded(TGIFImage& image, LzwEncoding encoding = LzwEncoding::Standard) {
   MemoryStream bytes;
-  image.SaveToStream(bytes);
+  image.SaveToStream(bytes, encoding);
   return bytes.Bytes();
 }
 
@@ -96,8 +96,7 @@ TOptimizedFile OptimizeFileForSize(const std::vector<std::uint8_t>& input) {
   std::optional<Candidate> best = BestCandidate(image, file.Result.ColorsNotFitting);
   if (best) {
     // Only the winner: the encoder's own choices cost several encodings.
-    const SmallestLzwEncoding smallest;
-    best->bytes = Encoded(*best->image);
+    best->bytes = Encoded(*best->image, LzwEncoding::Smallest);
   }
   if (best && best->bytes.size() < input.size()) {
     file.Bytes = std::move(best->bytes);

@@ -22,10 +22,10 @@ namespace {
 using ByteList = std::vector<std::uint8_t>;
 
 ByteList Encode(int codeSize, int colorLimit, const ByteList& pixels, std::uint32_t width,
-                std::uint32_t height, bool interlaced = false) {
+                std::uint32_t height, bool interlaced = false, LzwEncoding encoding = LzwEncoding::Standard) {
   MemoryStream out;
   EncodeLzwPixels(out, codeSize, colorLimit, pixels.empty() ? nullptr : pixels.data(), width, height,
-                  interlaced);
+                  interlaced, encoding);
   return out.TakeBytes();
 }
 
@@ -286,11 +286,8 @@ TEST(SmallestLzwEncoding, DecodesToThePixelsAndIsNeverLarger) {
     for (std::size_t i = 0; i < pixels.size(); ++i)
       pixels[i] = c.pixel(random, i);
     const ByteList standard = Encode(c.codeSize, 1 << c.codeSize, pixels, c.width, c.height, c.interlaced);
-    ByteList smallest;
-    {
-      const SmallestLzwEncoding scope;
-      smallest = Encode(c.codeSize, 1 << c.codeSize, pixels, c.width, c.height, c.interlaced);
-    }
+    const ByteList smallest =
+        Encode(c.codeSize, 1 << c.codeSize, pixels, c.width, c.height, c.interlaced, LzwEncoding::Smallest);
     EXPECT_LE(smallest.size(), standard.size());
     EXPECT_LE(smallest[0], c.codeSize);
     ByteList withTrailer = smallest;
@@ -301,23 +298,21 @@ TEST(SmallestLzwEncoding, DecodesToThePixelsAndIsNeverLarger) {
       EXPECT_EQ(out.position, std::int64_t(smallest.size()));
       EXPECT_TRUE(out.reports.empty());
     }
-    // Outside the scope the standard bytes come back.
-    EXPECT_EQ(Encode(c.codeSize, 1 << c.codeSize, pixels, c.width, c.height, c.interlaced), standard);
   }
 }
 
 TEST(SmallestLzwEncoding, NarrowsTheCodeSizeToTheHighestPixel) {
-  const SmallestLzwEncoding scope;
-  EXPECT_EQ(Encode(8, 256, {0, 1, 2, 3, 4}, 5, 1)[0], 3);
-  EXPECT_EQ(Encode(8, 256, {0, 1, 0, 1}, 2, 2)[0], 2);
-  EXPECT_EQ(Encode(8, 256, {255, 0}, 2, 1)[0], 8);
+  constexpr LzwEncoding smallest = LzwEncoding::Smallest;
+  EXPECT_EQ(Encode(8, 256, {0, 1, 2, 3, 4}, 5, 1, false, smallest)[0], 3);
+  EXPECT_EQ(Encode(8, 256, {0, 1, 0, 1}, 2, 2, false, smallest)[0], 2);
+  EXPECT_EQ(Encode(8, 256, {255, 0}, 2, 1, false, smallest)[0], 8);
 }
 
 TEST(SmallestLzwEncoding, StillRefusesAPixelBeyondTheTable) {
-  const SmallestLzwEncoding scope;
   MemoryStream out;
   const ByteList pixels{1, 2, 12, 3};
-  EXPECT_GIF_ERROR(EncodeLzwPixels(out, 4, 12, pixels.data(), 4, 1, false), "Color not in color table");
+  EXPECT_GIF_ERROR(EncodeLzwPixels(out, 4, 12, pixels.data(), 4, 1, false, LzwEncoding::Smallest),
+                   "Color not in color table");
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <random>
 #include <vector>
 
@@ -86,12 +85,8 @@ TEST(LzwGiflib, GiflibDecodesWhatWeEncode) {
     const ByteList pixels =
         RandomPixels(random, std::size_t(width) * height, smallest ? std::max(2, (1 << bits) / 3) : 1 << bits);
     MemoryStream lzw;
-    {
-      std::optional<SmallestLzwEncoding> scope;
-      if (smallest)
-        scope.emplace();
-      EncodeLzwPixels(lzw, bits, 1 << bits, pixels.data(), width, height, interlaced);
-    }
+    EncodeLzwPixels(lzw, bits, 1 << bits, pixels.data(), width, height, interlaced,
+                    smallest ? LzwEncoding::Smallest : LzwEncoding::Standard);
     const ReferenceGif decoded = DecodeWithGiflib(WrapInGif(lzw.Bytes(), bits, width, height, interlaced));
     ASSERT_EQ(decoded.frames.size(), 1u);
     ASSERT_EQ(decoded.frames[0].pixels, pixels) << "round " << round << ": " << width << "x" << height

@@ -54,10 +54,12 @@ TEST(OptimizeForSize, NeverGrowsTheFileAndKeepsThePlayback) {
 }
 
 // The file the optimizer writes itself, with the encoder's own choices:
-// never larger than the file given, and every loop pass plays as before.
+// never larger than the file given nor than its frames saved the standard
+// way, and every loop pass plays as before.
 TEST(OptimizeFileForSize, NeverGrowsTheFileAndKeepsThePlayback) {
   auto animations = test::OptimizerAnimations();
   animations.push_back({"pattern_after_noise", PatternAfterNoise});
+  int smallerThanStandard = 0;
   for (const auto& animation : animations) {
     SCOPED_TRACE(animation.name);
     auto image = animation.build();
@@ -68,7 +70,13 @@ TEST(OptimizeFileForSize, NeverGrowsTheFileAndKeepsThePlayback) {
     auto written = test::Load(file.Bytes);
     EXPECT_TRUE(test::SamePlayback(test::PlayedTimelineOfPasses(*test::Load(input), 3),
                                    test::PlayedTimelineOfPasses(*written, 3), timing));
+    if (!file.InputKept) {
+      const std::size_t standard = test::Save(*written).size();
+      EXPECT_LE(file.Bytes.size(), standard);
+      smallerThanStandard += file.Bytes.size() < standard;
+    }
   }
+  EXPECT_GT(smallerThanStandard, 0);
 }
 
 TEST(OptimizeForSize, LeavesThePixelMergeOutWhereItGrowsTheFile) {
