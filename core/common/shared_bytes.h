@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace avuz {
@@ -26,6 +27,10 @@ public:
   // A buffer of its own with count bytes of fill.
   void Assign(std::size_t count, std::uint8_t fill) {
     bytes_ = std::make_shared<std::vector<std::uint8_t>>(count, fill);
+  }
+  // A buffer of its own holding bytes, taken without a copy.
+  void Assign(std::vector<std::uint8_t> bytes) {
+    bytes_ = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
   }
   void Clear() { bytes_.reset(); }
   bool SharesWith(const SharedBytes& other) const { return bytes_ == other.bytes_; }

@@ -80,6 +80,8 @@ public:
   int AddFrame(std::unique_ptr<TGIFSubImage> frame);
   // A new frame made from the picture (see TGIFSubImage::Assign).
   int AddFrame(Bitmap& picture);
+  // The same, keeping an indexed picture itself instead of a copy of it.
+  int AddFrame(Bitmap&& picture);
   // A deep copy: header, tables, frames with their extensions. Null clears.
   void Assign(const TGIFImage* source);
   // The picture as the only frame.

@@ -98,6 +98,8 @@ public:
   // bits per pixel then). A bitmap in transparent mode, an icon's mask and
   // what a metafile leaves unpainted become the transparent colour.
   void Assign(Bitmap& source);
+  // The same, keeping an indexed source itself instead of a copy of it.
+  void Assign(Bitmap&& source);
   void Assign(const TIcon& source);
   void Assign(const TMetafile& source);
   // Clears extensions, local table and pixels; width and height become 0.
@@ -140,6 +142,8 @@ private:
   void ReadImageData(Stream& stream);
   // Pixels the data did not reach show what is below, as browsers show them.
   void ShowUndecodedTransparent(std::uint64_t reached);
+  void AssignPicture(Bitmap& source, bool take);
+  // Fills the indices (and for a true-colour picture the local table).
   void ImportPixels(Bitmap& picture);
   // Pixels where mask is not black (not 0) become a new, transparent colour.
   void AddMask(const Bitmap& mask);

@@ -57,7 +57,11 @@ Bitmap WhiteBitmap(int width, int height) {
 
 } // namespace
 
-void TGIFSubImage::Assign(Bitmap& source) {
+void TGIFSubImage::Assign(Bitmap& source) { AssignPicture(source, false); }
+
+void TGIFSubImage::Assign(Bitmap&& source) { AssignPicture(source, true); }
+
+void TGIFSubImage::AssignPicture(Bitmap& source, bool take) {
   Clear();
   if (source.Empty())
     return;
@@ -67,14 +71,13 @@ void TGIFSubImage::Assign(Bitmap& source) {
   const TColor transparentColor = source.TransparentColor();
   Bitmap mask = transparentSource ? ColorMask(source, transparentColor) : Bitmap();
   if (IsIndexed(source.Format())) {
-    bitmap_ = std::make_unique<Bitmap>(source);
+    bitmap_ = take ? std::make_unique<Bitmap>(std::move(source)) : std::make_unique<Bitmap>(source);
   } else {
     TGIFImage* image = Image();
     bitmap_ = std::make_unique<Bitmap>(ReduceBitmapColors(source, image ? image->PaletteMethod : pmNetscape216,
                                                           image ? image->DitherStyle : dsNearest,
                                                           image ? image->PaletteBits() : 8));
   }
-  AllocateIndices();
   TGIFImage* image = Image();
   if (image)
     image->Progress(TProgressStage::psStarting, 0, kConverting);
@@ -96,6 +99,20 @@ void TGIFSubImage::ImportPixels(Bitmap& picture) {
   TDIBReader reader(picture, format);
   if (format != PixelFormat::Bits24)
     localMap_.LoadFromPalette(picture.ColorTable());
+  if (format == PixelFormat::Bits8) {
+    // Rows straight into a buffer that is not cleared first.
+    std::vector<std::uint8_t> indices;
+    indices.reserve(std::size_t(width_) * height_);
+    for (int y = 0; y < height_; ++y) {
+      if (Image() && y % 32 == 0)
+        Image()->Progress(TProgressStage::psRunning, y * 100 / height_, kConverting);
+      const std::uint8_t* source = reader.Row(y);
+      indices.insert(indices.end(), source, source + width_);
+    }
+    indices_.Assign(std::move(indices));
+    return;
+  }
+  AllocateIndices();
   RecentColors recent;
   for (int y = 0; y < height_; ++y) {
     if (Image() && y % 32 == 0)
@@ -103,9 +120,6 @@ void TGIFSubImage::ImportPixels(Bitmap& picture) {
     const std::uint8_t* source = reader.Row(y);
     std::uint8_t* target = indices_.MutableData() + std::size_t(y) * width_;
     switch (format) {
-    case PixelFormat::Bits8:
-      std::copy_n(source, width_, target);
-      break;
     case PixelFormat::Bits4:
       for (int x = 0; x < width_; ++x)
         target[x] = (x & 1) ? source[x / 2] & 0x0F : source[x / 2] >> 4;
@@ -194,6 +208,12 @@ void TGIFSubImage::Assign(const TMetafile& source) {
 int TGIFImage::AddFrame(Bitmap& picture) {
   auto frame = std::make_unique<TGIFSubImage>(this);
   frame->Assign(picture);
+  return AddFrame(std::move(frame));
+}
+
+int TGIFImage::AddFrame(Bitmap&& picture) {
+  auto frame = std::make_unique<TGIFSubImage>(this);
+  frame->Assign(std::move(picture));
   return AddFrame(std::move(frame));
 }
 

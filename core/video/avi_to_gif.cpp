@@ -82,7 +82,7 @@ void ConvertAviToGif(TGIFImage& image, const std::string& path, TAviProgress& pr
     progress.Report("Reading frame palette...");
     progress.Report("Creating GIF frame " + std::to_string(position) + "...");
     progress.Step();
-    const int index = image.AddFrame(picture);
+    const int index = image.AddFrame(std::move(picture));
     TGIFSubImage& added = image.Frames()[index];
     if (index == 0)
       AddLoopExtension(image, 0, 0);
