@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
@@ -15,6 +17,75 @@
 namespace avuz {
 
 namespace {
+
+// Frames are encoded in batches of about this many pixels: handing a batch
+// to another thread then costs little beside encoding it.
+constexpr std::size_t kBatchPixels = std::size_t(1) << 18;
+
+struct EncodedBatch {
+  int first = 0;
+  int end = 0;
+  std::vector<MemoryStream> pixels; // one per frame tried
+  std::exception_ptr error;         // of the last frame tried
+};
+
+void EncodeBatch(TGIFImageList& frames, LzwEncoding encoding, EncodedBatch& batch) {
+  for (int i = batch.first; i < batch.end; ++i) {
+    batch.pixels.emplace_back();
+    try {
+      frames[i].EncodePixels(batch.pixels.back(), encoding);
+    } catch (...) {
+      batch.error = std::current_exception();
+      return;
+    }
+  }
+}
+
+// An encoding that failed still leaves the bytes before the failure in the
+// stream, as writing straight into it would.
+void WriteBatch(TGIFImageList& frames, Stream& stream, const EncodedBatch& batch,
+                const std::function<void(int saved)>& progress) {
+  for (std::size_t k = 0; k < batch.pixels.size(); ++k) {
+    const int i = batch.first + int(k);
+    frames[i].SaveToStream(stream, batch.pixels[k].Bytes());
+    if (batch.error && k + 1 == batch.pixels.size())
+      std::rethrow_exception(batch.error);
+    progress(i + 1);
+  }
+}
+
+// Writes every frame; with more than one batch, the next batches' pixels are
+// encoded on other threads while one is written. The bytes are the same.
+void SaveFrames(TGIFImageList& frames, Stream& stream, LzwEncoding encoding,
+                const std::function<void(int saved)>& progress) {
+  const int count = frames.Count();
+  for (int i = 0; i < count; ++i)
+    frames[i].PackFlags();
+  std::vector<int> starts;
+  std::size_t pixels = kBatchPixels;
+  for (int i = 0; i < count; ++i) {
+    if (pixels >= kBatchPixels) {
+      starts.push_back(i);
+      pixels = 0;
+    }
+    pixels += frames[i].IndicesSize();
+  }
+  starts.push_back(count);
+  const auto batches = std::int64_t(starts.size()) - 1;
+  auto batchAt = [&](std::int64_t b) { return EncodedBatch{starts[std::size_t(b)], starts[std::size_t(b) + 1], {}, nullptr}; };
+  auto encode = [&frames, encoding](EncodedBatch& batch) { EncodeBatch(frames, encoding, batch); };
+  if (batches <= 1) {
+    for (std::int64_t b = 0; b < batches; ++b) {
+      EncodedBatch batch = batchAt(b);
+      encode(batch);
+      WriteBatch(frames, stream, batch, progress);
+    }
+    return;
+  }
+  WorkAhead<EncodedBatch> ahead(0, batches - 1, batchAt, encode);
+  for (std::int64_t b = 0; b < batches; ++b)
+    WriteBatch(frames, stream, ahead.Next(), progress);
+}
 
 // Const: counting must not take a private copy of pixels a copy shares.
 void CountFrameUsage(const TGIFSubImage& frame, std::vector<std::uint32_t>& histogram) {
@@ -212,32 +283,8 @@ void TGIFImage::SaveToStream(Stream& stream, LzwEncoding encoding) {
     header_.PackFlags();
     header_.SaveToStream(stream);
     const int count = frames_.Count();
-    for (int i = 0; i < count; ++i)
-      frames_[i].PackFlags();
-    // The next frames' pixels are encoded on other threads while one is
-    // written; an encoding that failed still leaves the bytes before the
-    // failure in the stream, as writing straight into it would.
-    struct EncodedPixels {
-      const TGIFSubImage* frame = nullptr;
-      MemoryStream bytes;
-      std::exception_ptr error;
-    };
-    WorkAhead<EncodedPixels> encoded(
-        0, count - 1, [this](std::int64_t i) { return EncodedPixels{&frames_[int(i)], {}, nullptr}; },
-        [encoding](EncodedPixels& pixels) {
-          try {
-            pixels.frame->EncodePixels(pixels.bytes, encoding);
-          } catch (...) {
-            pixels.error = std::current_exception();
-          }
-        });
-    for (int i = 0; i < count; ++i) {
-      const EncodedPixels pixels = encoded.Next();
-      frames_[i].SaveToStream(stream, pixels.bytes.Bytes());
-      if (pixels.error)
-        std::rethrow_exception(pixels.error);
-      Progress(TProgressStage::psRunning, (i + 1) * 100 / count, "Saving...");
-    }
+    SaveFrames(frames_, stream, encoding,
+               [&](int saved) { Progress(TProgressStage::psRunning, saved * 100 / count, "Saving..."); });
     TGIFTrailer(this).SaveToStream(stream);
   } catch (...) {
     savedTableDepth_.reset();

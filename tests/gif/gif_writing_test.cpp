@@ -147,15 +147,16 @@ TEST(GifWriting, LoopingAndUnknownApplicationBlocks) {
   EXPECT_TRUE(BytesEqual(bytes, test::Save(*reread)));
 }
 
-// Frames are encoded ahead on other threads: each frame's pixels must still
-// land in its own place, whatever its table, interlacing or emptiness.
+// Frames large enough are encoded ahead on other threads, a few at a time:
+// each frame's pixels must still land in its own place, whatever its table,
+// interlacing or emptiness.
 TEST(GifWriting, ManyFramesKeepTheirOwnPixelsInOrder) {
   TGIFImage image;
   for (int i = 0; i < 16; ++i)
     image.GlobalMap().Append(RGB(std::uint8_t(i * 16), 0, 0));
   std::uint32_t seed = 7;
   for (int f = 0; f < 23; ++f) {
-    const int width = 5 + f, height = 3 + f % 7;
+    const int width = 300 + f, height = 200 + f % 7;
     std::vector<std::uint8_t> pixels(std::size_t(width) * height);
     for (auto& pixel : pixels) {
       seed = seed * 1103515245 + 12345;
@@ -183,24 +184,25 @@ TEST(GifWriting, ManyFramesKeepTheirOwnPixelsInOrder) {
   EXPECT_TRUE(BytesEqual(bytes, test::Save(*reread)));
 }
 
-// A pixel beyond its table stops the save at that frame: the frames before
-// it are written whole, as when each frame went straight into the stream.
+// A pixel beyond its table stops the save at that frame, in the middle of a
+// few encoded together: the frames before it are written whole, as when each
+// frame went straight into the stream.
 TEST(GifWriting, AFrameThatCannotBeEncodedEndsTheSaveThere) {
   auto frames = [](TGIFImage& image, int count) {
     // As deep as the bad frame's table, so the header is the same.
     for (int i = 0; i < 4; ++i)
       image.GlobalMap().Append(RGB(std::uint8_t(i * 80), 0, 0));
     for (int f = 0; f < count; ++f)
-      AddFrame(image, 0, 0, 4, 4, std::vector<std::uint8_t>(16, std::uint8_t(f % 2)));
+      AddFrame(image, 0, 0, 256, 256, std::vector<std::uint8_t>(256 * 256, std::uint8_t(f % 2)));
   };
   TGIFImage before;
-  frames(before, 6);
+  frames(before, 9);
   auto written = test::Save(before);
   written.pop_back(); // the trailer
 
   TGIFImage image;
-  frames(image, 12);
-  TGIFSubImage& bad = image.Frames()[6];
+  frames(image, 16);
+  TGIFSubImage& bad = image.Frames()[9];
   for (int i = 0; i < 3; ++i)
     bad.LocalMap().Append(RGB(1, 2, std::uint8_t(i)));
   bad.Indices()[5] = 3;
