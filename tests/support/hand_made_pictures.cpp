@@ -25,7 +25,7 @@ std::vector<std::uint8_t> IconBytes(const TestPicture& picture, const std::vecto
   PutLittleEndian(image, 40, 4), PutLittleEndian(image, std::uint32_t(w), 4);
   PutLittleEndian(image, std::uint32_t(2 * h), 4), PutLittleEndian(image, 1, 2), PutLittleEndian(image, 24, 2);
   PutLittleEndian(image, 0, 4), PutLittleEndian(image, std::uint32_t((pixelRow + maskRow) * h), 4);
-  PutLittleEndian(image, 0, 16);
+  image.resize(image.size() + 16); // resolution and colour counts: none
   for (int y = h - 1; y >= 0; --y) {
     for (int x = 0; x < w; ++x) {
       const TColor c = picture.At(x, y);
