@@ -7,7 +7,9 @@
 // reference is skipped when the ffmpeg program is not installed
 // (scripts/install-deps.sh --dev).
 //
-//   build-bench/bench/bench_avi_import
+//   build-bench/bench/bench_avi_import [--keep FOLDER]
+//   --keep: the videos and GIFs are written to FOLDER and kept, e.g. for
+//   profiling `avuzidar-cli avi` on them.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -68,8 +70,10 @@ double BestOfThree(const std::function<void()>& run) {
 
 } // namespace
 
-int main() {
-  const fs::path folder = fs::temp_directory_path() / ("avuz_bench_avi_" + std::to_string(getpid()));
+int main(int argc, char** argv) {
+  const bool keep = argc == 3 && std::string(argv[1]) == "--keep";
+  const fs::path folder =
+      keep ? fs::path(argv[2]) : fs::temp_directory_path() / ("avuz_bench_avi_" + std::to_string(getpid()));
   fs::create_directories(folder);
   const bool haveFfmpeg = std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
   if (!haveFfmpeg)
@@ -127,6 +131,7 @@ int main() {
                   oursSeconds / ffmpegSeconds);
     std::printf("\n");
   }
-  fs::remove_all(folder);
+  if (!keep)
+    fs::remove_all(folder);
   return 0;
 }

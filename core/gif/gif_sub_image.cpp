@@ -219,8 +219,23 @@ void TGIFSubImage::PackFlags() {
 int TGIFSubImage::WrittenTableDepth() const {
   if (IsEmpty())
     return 0;
-  const std::uint8_t highest = *std::max_element(indices_.data(), indices_.data() + indices_.size());
-  return std::max(1, int(std::bit_width(unsigned(highest))));
+  // The highest index has the highest bit of all indices together: an OR
+  // of eight at a time instead of a search.
+  const std::uint8_t* pixel = indices_.data();
+  const std::size_t count = indices_.size();
+  std::uint64_t bits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, pixel + i, 8);
+    bits |= eight;
+  }
+  for (; i < count; ++i)
+    bits |= pixel[i];
+  std::uint8_t any = 0;
+  for (int byte = 0; byte < 8; ++byte)
+    any |= std::uint8_t(bits >> (8 * byte));
+  return std::max(1, int(std::bit_width(unsigned(any))));
 }
 
 TGIFSubImage::PixelCoding TGIFSubImage::WrittenPixelCoding() const {

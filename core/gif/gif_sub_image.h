@@ -143,8 +143,9 @@ private:
   // Pixels the data did not reach show what is below, as browsers show them.
   void ShowUndecodedTransparent(std::uint64_t reached);
   void AssignPicture(Bitmap& source, bool take);
-  // Fills the indices (and for a true-colour picture the local table).
-  void ImportPixels(Bitmap& picture);
+  // Fills the indices (and for a true-colour picture the local table); an
+  // 8-bit picture that may be taken gives its rows up as the indices.
+  void ImportPixels(Bitmap& picture, bool take);
   // Pixels where mask is not black (not 0) become a new, transparent colour.
   void AddMask(const Bitmap& mask);
   Bitmap RenderPlain(const Palette& palette, bool buildMask, Bitmap& mask);

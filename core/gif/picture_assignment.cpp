@@ -70,19 +70,17 @@ void TGIFSubImage::AssignPicture(Bitmap& source, bool take) {
   const bool transparentSource = source.Transparent();
   const TColor transparentColor = source.TransparentColor();
   Bitmap mask = transparentSource ? ColorMask(source, transparentColor) : Bitmap();
-  if (IsIndexed(source.Format())) {
-    bitmap_ = take ? std::make_unique<Bitmap>(std::move(source)) : std::make_unique<Bitmap>(source);
-  } else {
-    TGIFImage* image = Image();
-    bitmap_ = std::make_unique<Bitmap>(ReduceBitmapColors(source, image ? image->PaletteMethod : pmNetscape216,
-                                                          image ? image->DitherStyle : dsNearest,
-                                                          image ? image->PaletteBits() : 8));
-  }
   TGIFImage* image = Image();
+  // The picture lives on as indices only: a rendering is made again when
+  // one is asked for.
+  const bool indexed = IsIndexed(source.Format());
+  Bitmap reduced = indexed ? Bitmap()
+                           : ReduceBitmapColors(source, image ? image->PaletteMethod : pmNetscape216,
+                                                image ? image->DitherStyle : dsNearest, image ? image->PaletteBits() : 8);
   if (image)
     image->Progress(TProgressStage::psStarting, 0, kConverting);
   try {
-    ImportPixels(*bitmap_);
+    ImportPixels(indexed ? source : reduced, take || !indexed);
     if (transparentSource)
       AddMask(mask);
   } catch (...) {
@@ -94,11 +92,15 @@ void TGIFSubImage::AssignPicture(Bitmap& source, bool take) {
     image->Progress(TProgressStage::psEnding, 100, kConverting);
 }
 
-void TGIFSubImage::ImportPixels(Bitmap& picture) {
+void TGIFSubImage::ImportPixels(Bitmap& picture, bool take) {
   const PixelFormat format = IsIndexed(picture.Format()) ? picture.Format() : PixelFormat::Bits24;
-  TDIBReader reader(picture, format);
   if (format != PixelFormat::Bits24)
     localMap_.LoadFromPalette(picture.ColorTable());
+  if (format == PixelFormat::Bits8 && take) {
+    indices_.Assign(picture.ReleasePackedRows());
+    return;
+  }
+  TDIBReader reader(picture, format);
   if (format == PixelFormat::Bits8) {
     // Rows straight into a buffer that is not cleared first.
     std::vector<std::uint8_t> indices;

@@ -1,9 +1,11 @@
 #include "optimize/color_map_optimizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "gif/frame_playback.h"
 #include "gif/painter_hold.h"
@@ -90,24 +92,72 @@ void TColorMapOptimizer::Count() {
   }
 }
 
+namespace {
+
+// How often each index occurs among the pixels; four tables side by side so
+// that runs of one index do not wait on their own increments.
+std::array<std::uint64_t, 256> IndexCounts(const std::uint8_t* pixel, std::size_t count) {
+  std::array<std::array<std::uint32_t, 256>, 4> partial{};
+  std::array<std::uint64_t, 256> counts{};
+  auto flush = [&] {
+    for (auto& table : partial)
+      for (std::size_t v = 0; v < 256; ++v)
+        counts[v] += std::exchange(table[v], 0);
+  };
+  // A flush before a partial count could overflow.
+  constexpr std::size_t kFlushEvery = std::size_t(1) << 31;
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    ++partial[0][pixel[i]];
+    ++partial[1][pixel[i + 1]];
+    ++partial[2][pixel[i + 2]];
+    ++partial[3][pixel[i + 3]];
+    if ((i & (kFlushEvery - 1)) == kFlushEvery - 4)
+      flush();
+  }
+  for (; i < count; ++i)
+    ++partial[0][pixel[i]];
+  flush();
+  return counts;
+}
+
+} // namespace
+
 void TColorMapOptimizer::CountFrame(THistogram& histogram, TGIFSubImage& frame) {
   histogram.Frames.push_back(&frame);
   const int transparent = TransparentIndexOf(frame);
   bool showsTransparent = false, repaired = false;
   std::uint8_t* pixel = frame.Indices();
-  for (std::size_t i = 0, n = frame.IndicesSize(); i < n; ++i) {
-    if (pixel[i] == transparent) {
-      showsTransparent = true;
-      continue;
+  const std::size_t n = frame.IndicesSize();
+  std::int64_t mostUses = 0;
+  for (const THistogramEntry& entry : histogram.Entries)
+    mostUses = std::max(mostUses, entry.Uses);
+  const std::array<std::uint64_t, 256> counts = IndexCounts(pixel, n);
+  bool beyondTable = false;
+  for (int v = histogram.Count; v < 256; ++v)
+    beyondTable |= v != transparent && counts[std::size_t(v)] > 0;
+  if (!beyondTable && mostUses + std::int64_t(n) < std::numeric_limits<std::int32_t>::max()) {
+    // No pixel to repair and no count that can reach the cap: the counts
+    // are the histogram's.
+    for (int v = 0; v < histogram.Count; ++v)
+      if (v != transparent)
+        histogram.Entries[std::size_t(v)].Uses += std::int64_t(counts[std::size_t(v)]);
+    showsTransparent = transparent >= 0 && counts[std::size_t(transparent)] > 0;
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (pixel[i] == transparent) {
+        showsTransparent = true;
+        continue;
+      }
+      if (pixel[i] >= histogram.Count) {
+        repairedIndices_.set(pixel[i]);
+        pixel[i] = 0;
+        repaired = true;
+      }
+      std::int64_t& uses = histogram.Entries[pixel[i]].Uses;
+      if (++uses == std::numeric_limits<std::int32_t>::max())
+        break;
     }
-    if (pixel[i] >= histogram.Count) {
-      repairedIndices_.set(pixel[i]);
-      pixel[i] = 0;
-      repaired = true;
-    }
-    std::int64_t& uses = histogram.Entries[pixel[i]].Uses;
-    if (++uses == std::numeric_limits<std::int32_t>::max())
-      break;
   }
   if (repaired)
     frame.Diagnose(1, "Color not in color table");

@@ -43,6 +43,18 @@ void Bitmap::SetSize(int width, int height) {
   pixels_.assign(stride_ * std::size_t(height), 0);
 }
 
+std::vector<std::uint8_t> Bitmap::ReleasePackedRows() {
+  const std::size_t rowBytes = std::size_t(width_) * (BitsPerPixel(format_) / 8);
+  if (rowBytes != stride_)
+    for (int y = 1; y < height_; ++y)
+      std::memmove(pixels_.data() + std::size_t(y) * rowBytes, ScanLine(y), rowBytes);
+  pixels_.resize(rowBytes * std::size_t(height_));
+  std::vector<std::uint8_t> rows = std::move(pixels_);
+  pixels_.clear();
+  SetSize(0, 0);
+  return rows;
+}
+
 void Bitmap::SetColorTable(Palette table) {
   const auto capacity = std::size_t(ColorTableCapacity(format_));
   if (table.size() > capacity)

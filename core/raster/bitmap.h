@@ -55,6 +55,10 @@ public:
   std::uint32_t RawPixel(int x, int y) const;
   void SetRawPixel(int x, int y, std::uint32_t value);
 
+  // The rows without their padding, taken out without a copy; the bitmap is
+  // left empty. Formats of whole bytes per pixel only.
+  std::vector<std::uint8_t> ReleasePackedRows();
+
   // Nearest colour table entry by squared distance, lowest index on ties.
   int NearestIndex(TColor color) const;
 

@@ -184,6 +184,21 @@ TEST(GifWriting, ManyFramesKeepTheirOwnPixelsInOrder) {
   EXPECT_TRUE(BytesEqual(bytes, test::Save(*reread)));
 }
 
+// Browsers show pixels beyond a local table black: the table written grows
+// with black to the highest pixel, wherever in the frame it lies.
+TEST(GifWriting, ALocalTableGrowsToTheHighestPixel) {
+  for (const int width : {1, 7, 8, 9, 23})
+    for (const int at : {0, width / 2, width - 1}) {
+      TGIFImage image;
+      std::vector<std::uint8_t> pixels(std::size_t(width), 1);
+      pixels[std::size_t(at)] = 200;
+      AddFrame(image, 0, 0, width, 1, pixels, 2);
+      const auto reread = test::Load(test::Save(image));
+      EXPECT_EQ(reread->Frames()[0].LocalMap().Count(), 256) << width << " pixels, the highest at " << at;
+      EXPECT_EQ(test::Pixels(reread->Frames()[0]), pixels);
+    }
+}
+
 // A pixel beyond its table stops the save at that frame, in the middle of a
 // few encoded together: the frames before it are written whole, as when each
 // frame went straight into the stream.

@@ -35,6 +35,26 @@ TEST(PictureAssignment, IndexedBitmapsAreTakenIndexForIndex) {
   nibbleFrame.Assign(nibbles);
   EXPECT_EQ(nibbleFrame.LocalMap().Count(), 16);
   EXPECT_EQ(Row(nibbleFrame, 0), (std::vector<std::uint8_t>{5, 12, 9}));
+
+  // Rows of five bytes are padded to eight: a picture given up by move keeps
+  // every row in place all the same.
+  Bitmap bytes(5, 3, PixelFormat::Bits8);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      bytes.ScanLine(y)[x] = std::uint8_t(10 * y + x);
+  TGIFSubImage& copied = NewFrame(image);
+  copied.Assign(bytes);
+  TGIFSubImage& moved = NewFrame(image);
+  moved.Assign(std::move(bytes));
+  for (TGIFSubImage* frame : {&copied, &moved}) {
+    EXPECT_EQ(frame->LocalMap().Count(), 256);
+    EXPECT_EQ(frame->LocalMap().ColorAt(255), RGB(255, 255, 255));
+    for (int y = 0; y < 3; ++y)
+      EXPECT_EQ(Row(*frame, y), (std::vector<std::uint8_t>{std::uint8_t(10 * y), std::uint8_t(10 * y + 1),
+                                                           std::uint8_t(10 * y + 2), std::uint8_t(10 * y + 3),
+                                                           std::uint8_t(10 * y + 4)}));
+    EXPECT_EQ(frame->RenderBitmap()->ScanLine(2)[4], 24) << "the rendering shows the picture";
+  }
 }
 
 TEST(PictureAssignment, TrueColourIsReducedWithTheDocumentSettings) {
