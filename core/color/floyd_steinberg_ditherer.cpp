@@ -12,14 +12,23 @@ namespace {
 // pixel before), back from sixteenths and rounded.
 inline int Collected(int entry, int carry) { return (entry + carry + 8) / 16; }
 
+// The error a chosen colour leaves in a channel and the shares it passes
+// on, multiplied out beforehand where a table holds them.
+struct ErrorShares {
+  int error, three, five, seven;
+};
+
+inline ErrorShares SharesOf(int error) { return {error, 3 * error, 5 * error, 7 * error}; }
+
 // Passes on the error between the corrected value and the chosen colour. A
 // zero error leaves the row entry and the partial sums as they were.
-inline void Spread(int error, int& entry, int& carry, int& belowSum, int& belowBehindSum) {
-  const bool keep = error == 0;
-  entry = keep ? entry : belowBehindSum + 3 * error;
-  belowBehindSum = keep ? belowBehindSum : belowSum + 5 * error;
-  belowSum = keep ? belowSum : error;
-  carry = 7 * error;
+inline void Spread(const ErrorShares& shares, int& entry, int& carry, int& belowSum, int& belowBehindSum) {
+  if (shares.error != 0) {
+    entry = belowBehindSum + shares.three;
+    belowBehindSum = belowSum + shares.five;
+    belowSum = shares.error;
+  }
+  carry = shares.seven;
 }
 
 } // namespace
@@ -39,51 +48,60 @@ std::uint8_t TFloydSteinbergDitherer::DitherPixel(std::uint8_t red, std::uint8_t
   const std::uint8_t index = TDitherEngine::DitherPixel(target[0], target[1], target[2], outRed, outGreen, outBlue);
   const std::uint8_t chosen[3] = {outRed, outGreen, outBlue};
   for (std::size_t c = 0; c < 3; ++c)
-    Spread(carry_[c] - chosen[c], entry[c], carry_[c], belowSum_[c], belowBehindSum_[c]);
+    Spread(SharesOf(carry_[c] - chosen[c]), entry[c], carry_[c], belowSum_[c], belowBehindSum_[c]);
   position_ += stepDirection_;
   return index;
 }
 
-template <typename Matcher>
+template <int Step, typename Matcher>
 void TFloydSteinbergDitherer::WalkRow(const std::uint8_t* bgr, std::uint8_t* indices, Matcher match) {
   // The running values live in locals for the row.
   int carryR = carry_[0], carryG = carry_[1], carryB = carry_[2];
   int belowR = belowSum_[0], belowG = belowSum_[1], belowB = belowSum_[2];
   int behindR = belowBehindSum_[0], behindG = belowBehindSum_[1], behindB = belowBehindSum_[2];
-  const int step = stepDirection_;
   int x = currentColumn_;
-  const int count = step > 0 ? rowWidth_ - x : x + 1;
+  const int count = Step > 0 ? rowWidth_ - x : x + 1;
   int* entry = errors_.data() + 3 * position_;
   const std::uint8_t* pixel = bgr + 3 * x;
   for (int n = 0; n < count; ++n) {
-    int errorR, errorG, errorB;
+    ErrorShares red, green, blue;
     indices[x] = match(pixel[2] + Collected(entry[0], carryR), pixel[1] + Collected(entry[1], carryG),
-                       pixel[0] + Collected(entry[2], carryB), errorR, errorG, errorB);
-    Spread(errorR, entry[0], carryR, belowR, behindR);
-    Spread(errorG, entry[1], carryG, belowG, behindG);
-    Spread(errorB, entry[2], carryB, belowB, behindB);
-    x += step;
-    entry += 3 * step;
-    pixel += 3 * step;
+                       pixel[0] + Collected(entry[2], carryB), red, green, blue);
+    Spread(red, entry[0], carryR, belowR, behindR);
+    Spread(green, entry[1], carryG, belowG, behindG);
+    Spread(blue, entry[2], carryB, belowB, behindB);
+    x += Step;
+    entry += 3 * Step;
+    pixel += 3 * Step;
   }
   carry_ = {carryR, carryG, carryB};
   belowSum_ = {belowR, belowG, belowB};
   belowBehindSum_ = {behindR, behindG, behindB};
-  position_ += count * step;
+  position_ += count * Step;
   currentColumn_ = x;
+}
+
+template <typename Matcher>
+void TFloydSteinbergDitherer::WalkRow(const std::uint8_t* bgr, std::uint8_t* indices, Matcher match) {
+  // A fixed direction lets every step be a constant offset.
+  if (stepDirection_ > 0)
+    WalkRow<1>(bgr, indices, match);
+  else
+    WalkRow<-1>(bgr, indices, match);
 }
 
 namespace {
 
 // The cube's answer for a channel value before clamping: its level and the
-// error left (clamped value minus the level's colour). Over the cube an
-// error lies within -3..47, so row entries stay within -27..423 and the
-// carry within -21..329, and the unclamped value within -2..302: the table
-// covers that with room to spare. A table read replaces the clamp, the
-// division by 51 and the multiplication on the path from pixel to pixel.
+// shares of the error left (clamped value minus the level's colour). Over
+// the cube an error lies within -3..47, so row entries stay within -27..423
+// and the carry within -21..329, and the unclamped value within -2..302: the
+// table covers that with room to spare. A table read replaces the clamp, the
+// division by 51 and the multiplications on the path from pixel to pixel.
 struct CubeCell {
-  std::uint8_t level;
-  std::int8_t error;
+  std::int16_t error, three, five, seven;
+  // The level's place in the cube as the red, green and blue level.
+  std::uint8_t red, green, blue;
 };
 constexpr int kCubeLow = -64;
 constexpr int kCubeHigh = 383;
@@ -93,33 +111,38 @@ constexpr std::array<CubeCell, kCubeHigh - kCubeLow + 1> MakeCubeCells() {
   for (int value = kCubeLow; value <= kCubeHigh; ++value) {
     const int t = value < 0 ? 0 : value > 255 ? 255 : value;
     const int level = (t + 3) / 51;
-    cells[std::size_t(value - kCubeLow)] = {std::uint8_t(level), std::int8_t(t - level * 51)};
+    const int error = t - level * 51;
+    cells[std::size_t(value - kCubeLow)] = {std::int16_t(error), std::int16_t(3 * error), std::int16_t(5 * error),
+                                            std::int16_t(7 * error), std::uint8_t(level * 36),
+                                            std::uint8_t(level * 6), std::uint8_t(level)};
   }
   return cells;
 }
 constexpr auto kCubeCells = MakeCubeCells();
 
+inline ErrorShares SharesOf(const CubeCell& cell) { return {cell.error, cell.three, cell.five, cell.seven}; }
+
 } // namespace
 
 void TFloydSteinbergDitherer::DitherRow(const std::uint8_t* bgr, std::uint8_t* indices) {
   if (cube_) {
-    WalkRow(bgr, indices, [](int red, int green, int blue, int& errorR, int& errorG, int& errorB) {
-      const CubeCell r = kCubeCells[std::size_t(red - kCubeLow)];
-      const CubeCell g = kCubeCells[std::size_t(green - kCubeLow)];
-      const CubeCell b = kCubeCells[std::size_t(blue - kCubeLow)];
-      errorR = r.error;
-      errorG = g.error;
-      errorB = b.error;
-      return std::uint8_t(r.level * 36 + g.level * 6 + b.level);
+    WalkRow(bgr, indices, [](int red, int green, int blue, ErrorShares& r, ErrorShares& g, ErrorShares& b) {
+      const CubeCell& redCell = kCubeCells[std::size_t(red - kCubeLow)];
+      const CubeCell& greenCell = kCubeCells[std::size_t(green - kCubeLow)];
+      const CubeCell& blueCell = kCubeCells[std::size_t(blue - kCubeLow)];
+      r = SharesOf(redCell);
+      g = SharesOf(greenCell);
+      b = SharesOf(blueCell);
+      return std::uint8_t(redCell.red + greenCell.green + blueCell.blue);
     });
   } else {
-    WalkRow(bgr, indices, [this](int red, int green, int blue, int& errorR, int& errorG, int& errorB) {
-      const std::uint8_t r = ClampChannel(red), g = ClampChannel(green), b = ClampChannel(blue);
+    WalkRow(bgr, indices, [this](int red, int green, int blue, ErrorShares& r, ErrorShares& g, ErrorShares& b) {
+      const std::uint8_t clampedR = ClampChannel(red), clampedG = ClampChannel(green), clampedB = ClampChannel(blue);
       std::uint8_t chosenR, chosenG, chosenB;
-      const std::uint8_t index = lookup_.MatchColor(r, g, b, chosenR, chosenG, chosenB);
-      errorR = r - chosenR;
-      errorG = g - chosenG;
-      errorB = b - chosenB;
+      const std::uint8_t index = lookup_.MatchColor(clampedR, clampedG, clampedB, chosenR, chosenG, chosenB);
+      r = SharesOf(clampedR - chosenR);
+      g = SharesOf(clampedG - chosenG);
+      b = SharesOf(clampedB - chosenB);
       return index;
     });
   }

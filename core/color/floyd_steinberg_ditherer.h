@@ -29,6 +29,8 @@ public:
 private:
   template <typename Matcher>
   void WalkRow(const std::uint8_t* bgr, std::uint8_t* indices, Matcher match);
+  template <int Step, typename Matcher>
+  void WalkRow(const std::uint8_t* bgr, std::uint8_t* indices, Matcher match);
 
   // The three channels of an entry side by side: a pixel touches one place.
   std::vector<int> errors_;
