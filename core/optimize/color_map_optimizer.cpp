@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/work_ahead.h"
 #include "gif/frame_playback.h"
 #include "gif/painter_hold.h"
 #include "gif/gif_graphic_control.h"
@@ -73,32 +74,15 @@ void TColorMapOptimizer::Execute() {
   }
 }
 
-void TColorMapOptimizer::Count() {
-  usesTransparency_ = false;
-  if (image_.GlobalMap().Count() > 0) {
-    auto global = std::make_unique<THistogram>(image_.GlobalMap());
-    for (const auto& frame : image_.Frames())
-      if (!frame->IsEmpty() && frame->LocalMap().Count() == 0)
-        CountFrame(*global, *frame);
-    if (!global->Frames.empty())
-      histograms_.push_back(std::move(global));
-  }
-  for (const auto& frame : image_.Frames()) {
-    if (frame->IsEmpty() || frame->LocalMap().Count() == 0)
-      continue;
-    auto local = std::make_unique<THistogram>(frame->LocalMap());
-    CountFrame(*local, *frame);
-    histograms_.push_back(std::move(local));
-  }
-}
-
 namespace {
+
+using IndexCounts = std::array<std::uint64_t, 256>;
 
 // How often each index occurs among the pixels; four tables side by side so
 // that runs of one index do not wait on their own increments.
-std::array<std::uint64_t, 256> IndexCounts(const std::uint8_t* pixel, std::size_t count) {
+IndexCounts CountIndices(const std::uint8_t* pixel, std::size_t count) {
   std::array<std::array<std::uint32_t, 256>, 4> partial{};
-  std::array<std::uint64_t, 256> counts{};
+  IndexCounts counts{};
   auto flush = [&] {
     for (auto& table : partial)
       for (std::size_t v = 0; v < 256; ++v)
@@ -121,18 +105,58 @@ std::array<std::uint64_t, 256> IndexCounts(const std::uint8_t* pixel, std::size_
   return counts;
 }
 
+struct CountedFrame {
+  TGIFSubImage* frame = nullptr;
+  IndexCounts counts{};
+};
+
 } // namespace
 
-void TColorMapOptimizer::CountFrame(THistogram& histogram, TGIFSubImage& frame) {
+void TColorMapOptimizer::Count() {
+  usesTransparency_ = false;
+  // The frames in the order they are counted: those on the global table,
+  // then each with a table of its own. Their pixels are counted on other
+  // threads, the histograms filled here in that order.
+  std::vector<TGIFSubImage*> order;
+  if (image_.GlobalMap().Count() > 0)
+    for (const auto& frame : image_.Frames())
+      if (!frame->IsEmpty() && frame->LocalMap().Count() == 0)
+        order.push_back(frame.get());
+  const std::size_t onGlobal = order.size();
+  for (const auto& frame : image_.Frames())
+    if (!frame->IsEmpty() && frame->LocalMap().Count() > 0)
+      order.push_back(frame.get());
+  if (order.empty())
+    return;
+  auto global = onGlobal > 0 ? std::make_unique<THistogram>(image_.GlobalMap()) : nullptr;
+  WorkAhead<CountedFrame> counted(
+      0, std::int64_t(order.size()) - 1, [&](std::int64_t i) { return CountedFrame{order[std::size_t(i)], {}}; },
+      [](CountedFrame& item) {
+        const TGIFSubImage& frame = *item.frame;
+        item.counts = CountIndices(frame.Indices(), frame.IndicesSize());
+      });
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const CountedFrame item = counted.Next();
+    if (i < onGlobal) {
+      CountFrame(*global, *item.frame, item.counts);
+      if (i + 1 == onGlobal)
+        histograms_.push_back(std::move(global));
+      continue;
+    }
+    auto local = std::make_unique<THistogram>(item.frame->LocalMap());
+    CountFrame(*local, *item.frame, item.counts);
+    histograms_.push_back(std::move(local));
+  }
+}
+
+void TColorMapOptimizer::CountFrame(THistogram& histogram, TGIFSubImage& frame, const IndexCounts& counts) {
   histogram.Frames.push_back(&frame);
   const int transparent = TransparentIndexOf(frame);
   bool showsTransparent = false, repaired = false;
-  std::uint8_t* pixel = frame.Indices();
   const std::size_t n = frame.IndicesSize();
   std::int64_t mostUses = 0;
   for (const THistogramEntry& entry : histogram.Entries)
     mostUses = std::max(mostUses, entry.Uses);
-  const std::array<std::uint64_t, 256> counts = IndexCounts(pixel, n);
   bool beyondTable = false;
   for (int v = histogram.Count; v < 256; ++v)
     beyondTable |= v != transparent && counts[std::size_t(v)] > 0;
@@ -144,6 +168,7 @@ void TColorMapOptimizer::CountFrame(THistogram& histogram, TGIFSubImage& frame) 
         histogram.Entries[std::size_t(v)].Uses += std::int64_t(counts[std::size_t(v)]);
     showsTransparent = transparent >= 0 && counts[std::size_t(transparent)] > 0;
   } else {
+    std::uint8_t* pixel = frame.Indices();
     for (std::size_t i = 0; i < n; ++i) {
       if (pixel[i] == transparent) {
         showsTransparent = true;
@@ -249,22 +274,38 @@ void TColorMapOptimizer::Apply() {
 }
 
 void TColorMapOptimizer::Remap() {
+  struct Remapping {
+    TGIFSubImage* frame;
+    std::array<std::uint8_t, 256> map;
+  };
+  std::vector<Remapping> remappings;
   for (const auto& histogram : histograms_) {
     std::array<std::uint8_t, 256> map{};
     for (const THistogramEntry& entry : histogram->Entries)
       if (entry.NewIndex < 256)
         map[std::size_t(entry.OldIndex)] = std::uint8_t(entry.NewIndex);
     for (TGIFSubImage* frame : histogram->Frames) {
-      int transparent = -1;
+      std::array<std::uint8_t, 256> frameMap = map;
       if (usesTransparency_ && TransparentIndexOf(*frame) >= 0) {
-        transparent = TransparentIndexOf(*frame);
+        frameMap[std::size_t(TransparentIndexOf(*frame))] = std::uint8_t(transparentSlot_);
         SetPlayedTransparency(*frame, true, transparentSlot_);
       }
-      std::uint8_t* pixel = frame->Indices();
-      for (std::size_t i = 0, n = frame->IndicesSize(); i < n; ++i)
-        pixel[i] = pixel[i] == transparent ? std::uint8_t(transparentSlot_) : map[pixel[i]];
+      remappings.push_back({frame, frameMap});
     }
   }
+  if (remappings.empty())
+    return;
+  // The pixels of several frames at once on other threads.
+  WorkAhead<const Remapping*> remapped(
+      0, std::int64_t(remappings.size()) - 1, [&](std::int64_t i) { return &remappings[std::size_t(i)]; },
+      [](const Remapping*& remapping) {
+        TGIFSubImage& frame = *remapping->frame;
+        std::uint8_t* pixel = frame.Indices();
+        for (std::size_t i = 0, n = frame.IndicesSize(); i < n; ++i)
+          pixel[i] = remapping->map[pixel[i]];
+      });
+  for (std::size_t i = 0; i < remappings.size(); ++i)
+    remapped.Next();
 }
 
 void TColorMapOptimizer::KeepBackground(TColor background) {

@@ -43,7 +43,7 @@ private:
   struct THistogram;
 
   void Count();
-  void CountFrame(THistogram& histogram, TGIFSubImage& frame);
+  void CountFrame(THistogram& histogram, TGIFSubImage& frame, const std::array<std::uint64_t, 256>& counts);
   void DropUnused();
   void MergeIdentical();
   void BuildTable();
