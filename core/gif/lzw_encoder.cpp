@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -51,12 +52,67 @@ void ForEachWrittenRow(std::uint32_t width, std::uint32_t height, bool interlace
       visit(row);
 }
 
+// Codes waiting to be packed into bytes, each with its width in the top
+// four bits. Packing a few thousand at once keeps the parse free of the
+// bit-level work and its unpredictable branches.
+class PendingCodes {
+public:
+  explicit PendingCodes(TGIFWriter& writer) : writer_(writer) {}
+
+  void Add(int code, int width) {
+    codes_[count_++] = std::uint16_t(code | width << 12);
+    if (count_ == kCapacity) [[unlikely]]
+      Pack();
+  }
+  // Writes the whole bytes of the codes so far; up to seven bits wait for
+  // the next code.
+  void Pack();
+  // After the last code: the last byte is padded with zero bits.
+  void Finish() {
+    Pack();
+    if (bits_ > 0)
+      writer_.WriteByte(std::uint8_t(bucket_));
+    bucket_ = 0;
+    bits_ = 0;
+  }
+
+private:
+  static constexpr std::size_t kCapacity = 4096;
+
+  TGIFWriter& writer_;
+  std::uint16_t codes_[kCapacity];
+  std::size_t count_ = 0;
+  std::uint64_t bucket_ = 0;
+  int bits_ = 0;
+};
+
+void PendingCodes::Pack() {
+  // Twelve bits at most per code, and eight spare bytes for the last store.
+  std::uint8_t bytes[kCapacity * 12 / 8 + 16];
+  std::uint8_t* end = bytes;
+  std::uint64_t bucket = bucket_;
+  int bits = bits_;
+  for (std::size_t i = 0; i < count_; ++i) {
+    bucket |= std::uint64_t(codes_[i] & 0xFFF) << bits;
+    bits += codes_[i] >> 12;
+    std::memcpy(end, &bucket, 8); // little-endian: the low bits first
+    const int whole = bits >> 3;
+    end += whole;
+    bucket >>= 8 * whole;
+    bits &= 7;
+  }
+  count_ = 0;
+  bucket_ = bucket;
+  bits_ = bits;
+  writer_.Write(bytes, std::size_t(end - bytes));
+}
+
 // TGIFEncoder and TLZWEncoder in one class: the code output with
 // its width rules, the pixel walk, and the string table.
 class TLZWEncoder {
 public:
   TLZWEncoder(TGIFWriter& writer, int initialCodeSize, int colorLimit)
-      : writer_(writer), colorLimit_(colorLimit), initialCodeSize_(initialCodeSize),
+      : pending_(writer), colorLimit_(colorLimit), initialCodeSize_(initialCodeSize),
         codeWidth_(initialCodeSize + 1), maxCode_((1 << codeWidth_) - 1),
         clearCode_(1 << initialCodeSize), endCode_(clearCode_ + 1), nextCode_(clearCode_ + 2) {}
 
@@ -66,6 +122,9 @@ public:
   // order).
   void CompressFlexibly(const std::uint8_t* pixels, std::size_t count);
   inline void Output(int code);
+  // The codes so far reach the writer in whole bytes, as when a bad pixel
+  // stops the encoding.
+  void PackPending() { pending_.Pack(); }
 
   int EndCode() const { return endCode_; }
 
@@ -84,11 +143,9 @@ private:
   // One contiguous run of the pixel walk.
   void CompressRun(const std::uint8_t* pixels, std::size_t count);
 
-  TGIFWriter& writer_;
+  PendingCodes pending_;
   const int colorLimit_;
   const int initialCodeSize_;
-  std::uint32_t bucket_ = 0;
-  int bitsInBucket_ = 0;
   int codeWidth_;
   int maxCode_;
   const int clearCode_;
@@ -100,20 +157,9 @@ private:
 };
 
 void TLZWEncoder::Output(int code) {
-  bucket_ |= std::uint32_t(code) << bitsInBucket_;
-  bitsInBucket_ += codeWidth_;
-  while (bitsInBucket_ >= 8) {
-    writer_.WriteByte(std::uint8_t(bucket_));
-    bucket_ >>= 8;
-    bitsInBucket_ -= 8;
-  }
-  if (code == endCode_) [[unlikely]] {
-    // The last byte is padded with zero bits.
-    if (bitsInBucket_ > 0)
-      writer_.WriteByte(std::uint8_t(bucket_));
-    bucket_ = 0;
-    bitsInBucket_ = 0;
-  }
+  pending_.Add(code, codeWidth_);
+  if (code == endCode_) [[unlikely]]
+    pending_.Finish();
   // After the code: this is why the width grows one code after the entry
   // that needs it (and returns to its start after a clear code).
   if (clearPending_) {
@@ -232,10 +278,16 @@ void Encode(Stream& out, int initialCodeSize, int colorLimit, const std::uint8_t
     TGIFWriter writer(out);
     TLZWEncoder encoder(writer, initialCodeSize, colorLimit);
     if (pixels != nullptr && width > 0 && height > 0) {
-      if (ordered)
-        encoder.CompressFlexibly(ordered->data(), ordered->size());
-      else
-        encoder.Compress(pixels, width, height, interlaced);
+      try {
+        if (ordered)
+          encoder.CompressFlexibly(ordered->data(), ordered->size());
+        else
+          encoder.Compress(pixels, width, height, interlaced);
+      } catch (...) {
+        // What was encoded before the bad pixel stays in the stream.
+        encoder.PackPending();
+        throw;
+      }
     }
     encoder.Output(encoder.EndCode());
     writer.Close();

@@ -28,11 +28,12 @@ TGIFWriter::~TGIFWriter() {
 void TGIFWriter::Write(const void* buffer, std::size_t count) {
   if (count == 0)
     return;
-  writtenSinceFlush_ = true;
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   while (count > 0) {
     const std::size_t n = std::min(count, kBufferSize - fill_);
     std::memcpy(buffer_ + fill_, bytes, n);
+    // After each copy: bytes left behind a flush must still be flushed.
+    writtenSinceFlush_ = true;
     fill_ += n;
     bytes += n;
     count -= n;

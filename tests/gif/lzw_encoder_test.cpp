@@ -216,6 +216,16 @@ TEST(GifWriter, CutsDataIntoSubBlocksOf255AndNeverWritesAnEmptyOne) {
   MemoryStream target3;
   TGIFWriter(target3).Close();
   EXPECT_TRUE(target3.Bytes().empty());
+
+  // One write across a sub-block: what is left after the full one still goes out.
+  MemoryStream target4;
+  {
+    TGIFWriter writer(target4);
+    writer.Write(ByteList(300, 3).data(), 300);
+    writer.Close();
+  }
+  ASSERT_EQ(target4.Bytes().size(), 300u + 2);
+  EXPECT_EQ(target4.Bytes()[256], 45);
 }
 
 TEST(GifWriter, CannotBeReadOrSought) {
