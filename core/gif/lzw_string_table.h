@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace avuz {
 
@@ -13,7 +13,8 @@ namespace avuz {
 // patterns then stay within 16 KB.
 class LzwStringTable {
 public:
-  LzwStringTable() : children_(std::make_unique<std::uint16_t[]>(4096 * 256)) { used_.reserve(4096); }
+  LzwStringTable()
+      : children_(std::make_unique<std::uint16_t[]>(4096 * 256)), used_(std::make_unique<std::uint32_t[]>(4096)) {}
 
   // The code of prefix followed by pixel, or 0 (no string gets a code that low).
   int Child(int prefix, int pixel) {
@@ -29,14 +30,14 @@ public:
     const std::uint32_t slot = Slot(prefix, pixel);
     children_[slot] = std::uint16_t(code);
     recent_[prefix] = Recent(pixel, code);
-    used_.push_back(slot);
+    used_[usedCount_++] = slot;
   }
   void Reset() {
-    for (const std::uint32_t slot : used_) {
-      children_[slot] = 0;
-      recent_[slot >> 8] = 0;
+    for (std::size_t i = 0; i < usedCount_; ++i) {
+      children_[used_[i]] = 0;
+      recent_[used_[i] >> 8] = 0;
     }
-    used_.clear();
+    usedCount_ = 0;
   }
 
 private:
@@ -45,7 +46,9 @@ private:
 
   std::unique_ptr<std::uint16_t[]> children_;
   std::uint32_t recent_[4096] = {}; // (pixel + 1) << 12 | code; 0: none
-  std::vector<std::uint32_t> used_;
+  // The slots filled since the last reset: at most one per code.
+  std::unique_ptr<std::uint32_t[]> used_;
+  std::size_t usedCount_ = 0;
 };
 
 } // namespace avuz
