@@ -23,6 +23,10 @@ constexpr int kMaxCodeWidth = 12;
 // Codes are assigned up to 4094; the miss after that writes a clear code.
 constexpr int kLastCodeToAssign = 4094;
 
+// Pixels parsed before the parse chooses again between branching and
+// selecting.
+constexpr std::size_t kStretch = 2048;
+
 // How far back from the longest match the flexible parse looks for a
 // shorter string that lets the next one reach further.
 constexpr std::size_t kShorterStrings = 4;
@@ -59,8 +63,10 @@ class PendingCodes {
 public:
   explicit PendingCodes(TGIFWriter& writer) : writer_(writer) {}
 
-  void Add(int code, int width) {
-    codes_[count_++] = std::uint16_t(code | width << 12);
+  void Add(int code, int width) { AddIf(true, code, width); }
+  void AddIf(bool add, int code, int width) {
+    codes_[count_] = std::uint16_t(code | width << 12);
+    count_ += add;
     if (count_ == kCapacity) [[unlikely]]
       Pack();
   }
@@ -140,8 +146,15 @@ private:
     table_.Reset();
     nextCode_ = clearCode_ + 2;
   }
-  // One contiguous run of the pixel walk.
+  // One contiguous run of the pixel walk, in stretches parsed one of two
+  // ways, the same codes either way.
   void CompressRun(const std::uint8_t* pixels, std::size_t count);
+  // Branches on whether the string goes on: fastest where that is
+  // predictable (long strings, or nearly none). Both return how many strings
+  // ended.
+  std::size_t ParseBranching(const std::uint8_t* pixels, std::size_t count);
+  // Selects instead of branching, adding to the table without asking first.
+  std::size_t ParseSelecting(const std::uint8_t* pixels, std::size_t count);
 
   PendingCodes pending_;
   const int colorLimit_;
@@ -153,6 +166,7 @@ private:
   bool clearPending_ = false;
   int nextCode_;
   int prefix_ = -1; // the code of the current string; -1 before the first pixel
+  bool selecting_ = false;
   LzwStringTable& table_ = StringTable();
 };
 
@@ -188,10 +202,22 @@ void TLZWEncoder::CompressRun(const std::uint8_t* pixels, std::size_t count) {
   std::size_t i = 0;
   if (prefix_ < 0)
     prefix_ = Checked(pixels[i++]);
+  while (i < count) {
+    const std::size_t length = std::min(count - i, kStretch);
+    const std::size_t ended = selecting_ ? ParseSelecting(pixels + i, length) : ParseBranching(pixels + i, length);
+    // Where strings ended at between one pixel in eight and five in eight,
+    // whether the next one ends is a guess a branch too often gets wrong.
+    selecting_ = ended * 8 > length && ended * 8 < length * 5;
+    i += length;
+  }
+}
+
+std::size_t TLZWEncoder::ParseBranching(const std::uint8_t* pixels, std::size_t count) {
   int prefix = prefix_;
+  std::size_t ended = 0;
   const int colorLimit = colorLimit_;
   LzwStringTable& table = table_;
-  for (; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const int c = pixels[i];
     if (c >= colorLimit) [[unlikely]]
       throw GIFException("Color not in color table");
@@ -200,6 +226,7 @@ void TLZWEncoder::CompressRun(const std::uint8_t* pixels, std::size_t count) {
       continue;
     }
     Output(prefix); // before the entry counts: the width grows one code late
+    ++ended;
     if (nextCode_ <= kLastCodeToAssign) {
       table.Add(prefix, c, nextCode_);
       ++nextCode_;
@@ -209,6 +236,35 @@ void TLZWEncoder::CompressRun(const std::uint8_t* pixels, std::size_t count) {
     prefix = c;
   }
   prefix_ = prefix;
+  return ended;
+}
+
+std::size_t TLZWEncoder::ParseSelecting(const std::uint8_t* pixels, std::size_t count) {
+  int prefix = prefix_;
+  std::size_t ended = 0;
+  const int colorLimit = colorLimit_;
+  LzwStringTable& table = table_;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int c = pixels[i];
+    if (c >= colorLimit) [[unlikely]]
+      throw GIFException("Color not in color table");
+    const int code = table.ChildOrAdd(prefix, c, nextCode_);
+    const bool ends = code == 0;
+    pending_.AddIf(ends, prefix, codeWidth_);
+    if (ends && nextCode_ > maxCode_) [[unlikely]] {
+      ++codeWidth_;
+      maxCode_ = codeWidth_ == kMaxCodeWidth ? 4096 : (1 << codeWidth_) - 1;
+    }
+    nextCode_ += ends;
+    ended += ends;
+    prefix = ends ? c : code;
+    // The string after the last code to assign took one more: instead of
+    // it the table starts again, and the reset takes that entry too.
+    if (nextCode_ > kLastCodeToAssign + 1) [[unlikely]]
+      Clear();
+  }
+  prefix_ = prefix;
+  return ended;
 }
 
 void TLZWEncoder::CompressFlexibly(const std::uint8_t* pixels, std::size_t count) {

@@ -32,6 +32,16 @@ public:
     recent_[prefix] = Recent(pixel, code);
     used_[usedCount_++] = slot;
   }
+  // Child without asking first: where prefix and pixel have no code, they
+  // get code, and 0 is returned as by Child.
+  int ChildOrAdd(int prefix, int pixel, int code) {
+    const std::uint32_t slot = Slot(prefix, pixel);
+    const int child = children_[slot];
+    children_[slot] = std::uint16_t(child != 0 ? child : code);
+    used_[usedCount_] = slot;
+    usedCount_ += child == 0;
+    return child;
+  }
   void Reset() {
     for (std::size_t i = 0; i < usedCount_; ++i) {
       children_[used_[i]] = 0;
