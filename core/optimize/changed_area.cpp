@@ -44,6 +44,33 @@ struct FrameTable {
   const int colorLimit; // indices at or above cannot be written
 };
 
+// The frame after one restored to the background, as far as it paints over
+// what the clearing leaves: the clearing need not reach there. A frame
+// restored to the picture before it paints nothing for good.
+class Repainting {
+public:
+  Repainting() = default;
+  Repainting(const TGIFImage& image, const TGIFSubImage& next)
+      : next_(next.IsEmpty() || PlayedDisposal(next) == dcPrevious ? nullptr : &next),
+        transparent_(TransparentIndexOf(next)), colorLimit_(FrameTable(image, next).colorLimit) {}
+
+  // Whether the next frame paints a colour at the screen position.
+  bool Paints(int sx, int sy) const {
+    if (!next_)
+      return false;
+    const int nx = sx - next_->Left(), ny = sy - next_->Top();
+    if (nx < 0 || ny < 0 || nx >= next_->Width() || ny >= next_->Height())
+      return false;
+    const int index = next_->RowAt(ny)[nx];
+    return index != transparent_ && index < colorLimit_ && index < next_->EffectiveMap().Count();
+  }
+
+private:
+  const TGIFSubImage* next_ = nullptr;
+  int transparent_ = -1;
+  int colorLimit_ = 0;
+};
+
 // The screen as every loop pass shows it before the frame at hand:
 // a colour per pixel, kCleared, or kUnknown. Before the first frame
 // nothing is painted.
@@ -92,15 +119,10 @@ public:
   // Whether the frame may keep its picture instead of being restored to the
   // background: where it leaves something that the clearing would remove,
   // the next frame paints over it anyway.
-  bool ClearingIsRepainted(const TGIFSubImage& frame, const TGIFSubImage& next) const {
-    if (next.IsEmpty() || PlayedDisposal(next) == dcPrevious)
-      return false;
-    const int transparent = TransparentIndexOf(frame), nextTransparent = TransparentIndexOf(next);
+  bool ClearingIsRepainted(const TGIFSubImage& frame, const Repainting& next) const {
+    const int transparent = TransparentIndexOf(frame);
     return ForEachShownPixel(frame, [&](std::uint8_t index, int sx, int sy) {
-      if (index == transparent && colors_[std::size_t(sy) * width_ + sx] == kCleared)
-        return true;
-      const int nx = sx - next.Left(), ny = sy - next.Top();
-      return nx >= 0 && ny >= 0 && nx < next.Width() && ny < next.Height() && next.RowAt(ny)[nx] != nextTransparent;
+      return (index == transparent && colors_[std::size_t(sy) * width_ + sx] == kCleared) || next.Paints(sx, sy);
     });
   }
 
@@ -145,7 +167,7 @@ public:
   // restored to the picture before it: the painter draws such a frame
   // straight onto the screen, where its transparent pixels do not show what
   // is under them as elsewhere.
-  bool Plan(const KnownScreen& screen) {
+  bool Plan(const KnownScreen& screen, const Repainting& next) {
     if (transparent_ >= colorLimit_ || PlayedDisposal(frame_) == dcPrevious)
       return false;
     std::vector<int> firstIndexOf;
@@ -168,8 +190,10 @@ public:
         look[at] = shown;
         unchanged[at] = same;
         // Clearing must still reach what the frame leaves, but a transparent
-        // pixel over a cleared one leaves nothing.
-        const bool keep = clears ? !(index == transparent_ && shown == kCleared) : !same;
+        // pixel over a cleared one leaves nothing, and what the next frame
+        // paints over need not be cleared.
+        const bool keep = !same || (clears && !(index == transparent_ && shown == kCleared) &&
+                                    !next.Paints(frame_.Left() + x, frame_.Top() + y));
         if (keep) {
           left = std::min(left, x);
           right = std::max(right, x);
@@ -404,12 +428,14 @@ void RecodeChangedAreas(TGIFImage& image) {
     TGIFSubImage& frame = frames[k];
     if (k == restart)
       screen.KeepWhereEqual(afterPass);
+    // The last frame's clearing is what the next pass starts from.
+    const Repainting next = k + 1 < end ? Repainting(image, frames[k + 1]) : Repainting();
     // Keeping the picture lets this frame and the next leave out what they
     // repeat.
-    if (PlayedDisposal(frame) == dcBackground && k + 1 < end && screen.ClearingIsRepainted(frame, frames[k + 1]))
+    if (PlayedDisposal(frame) == dcBackground && k + 1 < end && screen.ClearingIsRepainted(frame, next))
       SetPlayedDisposal(frame, dcNone);
     FrameRecoder recoder(image, frame);
-    if (recoder.Plan(screen))
+    if (recoder.Plan(screen, next))
       recoder.Apply();
     screen.Play(frame, FrameTable(image, frame));
   }

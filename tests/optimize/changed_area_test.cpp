@@ -149,6 +149,34 @@ TEST(RecodeChangedAreas, SpritesRestoredToTheBackgroundShrinkAndKeepTheirPicture
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 3), true));
 }
 
+// A face, then the face with one pixel changed, restored to the background,
+// then only the face's left half again: the clearing need reach only the
+// right half, which the next frame leaves cleared, so the middle frame
+// shrinks to the changed pixel and that half.
+TEST(RecodeChangedAreas, AClearingReachesOnlyWhatTheNextFrameDoesNotPaint) {
+  auto image = Screen();
+  const int transparent = 7;
+  auto face = [&](int lastColumn, int changed) {
+    std::vector<std::uint8_t> pixels = Filled(8, 6, transparent);
+    for (int y = 1; y < 5; ++y)
+      for (int x = 1; x <= lastColumn; ++x)
+        pixels[std::size_t(y * 8 + x)] = std::uint8_t(x == 3 && y == 2 ? changed : 5);
+    return pixels;
+  };
+  AddControl(AddFrame(*image, 0, 0, 8, 6, face(5, 5)), 10, dcNone, transparent);
+  AddControl(AddFrame(*image, 0, 0, 8, 6, face(5, 1)), 10, dcBackground, transparent);
+  AddControl(AddFrame(*image, 0, 0, 8, 6, face(3, 5)), 10, dcNone, transparent);
+  image->Frames()[0].Extensions().Insert(0, std::make_unique<TGIFAppExtNSLoop>(image->Frames()[0]));
+  const auto before = test::PlayedTimelineOfPasses(*image, 3);
+  RecodeChangedAreas(*image);
+  const TGIFSubImage& middle = image->Frames()[1];
+  EXPECT_EQ(PlayedDisposal(middle), dcBackground);
+  EXPECT_EQ(Rect(middle.Left(), middle.Top(), middle.Left() + middle.Width(), middle.Top() + middle.Height()),
+            Rect(3, 1, 6, 5));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 3), true));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 3), true));
+}
+
 // Every frame restores the picture before it, and so every frame, in every
 // pass, is drawn over the cleared screen: restoring is clearing, and the
 // frames after the first need only the pixel that changes; the last still
