@@ -283,7 +283,8 @@ TEST(TightenColorTables, CutsATableToItsShownColours) {
 
 // A large frame that shows three colours of a 256-colour table is written
 // with two-bit codes in a table of its own; a small one stays on the global
-// table, which the other frame still needs.
+// table, which the other frame still needs, and so does a frame of its first
+// three colours.
 TEST(GiveFramesSmallTables, TakesATableOfItsOwnWhereThatIsSmaller) {
   auto image = std::make_unique<TGIFImage>();
   image->Header().SetScreenWidth(64);
@@ -298,11 +299,17 @@ TEST(GiveFramesSmallTables, TakesATableOfItsOwnWhereThatIsSmaller) {
   for (std::size_t i = 0; i < three.size(); ++i)
     three[i] = std::uint8_t(i * 7 % 11 < 5 ? 200 : i % 3 == 0 ? 17 : 90);
   AddControl(AddFrame(*image, 0, 0, 64, 64, three), 10, dcNone, 90);
+  std::vector<std::uint8_t> lowThree(three.size());
+  for (std::size_t i = 0; i < three.size(); ++i)
+    lowThree[i] = std::uint8_t(three[i] % 3);
+  AddControl(AddFrame(*image, 0, 0, 64, 64, lowThree), 10, dcNone);
   const auto before = test::PlayedTimelineOfPasses(*image, 1);
   const std::size_t size = test::Save(*image).size();
   GiveFramesSmallTables(*image);
   EXPECT_EQ(image->Frames()[0].LocalMap().Count(), 0);
   EXPECT_EQ(image->Frames()[1].LocalMap().Count(), 3);
+  // Indices 0 to 2 of the global table are written with two-bit codes too.
+  EXPECT_EQ(image->Frames()[2].LocalMap().Count(), 0);
   EXPECT_EQ(image->GlobalMap().Count(), 256);
   EXPECT_LT(test::Save(*image).size(), size);
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 1), true));
