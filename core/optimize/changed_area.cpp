@@ -258,6 +258,11 @@ public:
         pixels = std::move(opaque);
       }
     }
+    std::vector<std::uint8_t> kept;
+    if (const std::size_t keptSize = PixelsAsTheyAre(kept); keptSize < size) {
+      size = keptSize;
+      pixels = std::move(kept);
+    }
     std::optional<int> newTransparent;
     const std::size_t controlCost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
     if (transparent_ < 0) {
@@ -347,6 +352,15 @@ private:
     }
     rgb.insert(rgb.end(), {0, 0, 0});
     return true;
+  }
+
+  // The choices look only a few pixels ahead: the pixels as they are may
+  // still pack tighter. Their size as the choice tells it.
+  std::size_t PixelsAsTheyAre(std::vector<std::uint8_t>& pixels) const {
+    std::vector<PixelOptions> asIs = plan_.options;
+    for (PixelOptions& pixel : asIs)
+      pixel.count = 1;
+    return ChoosePixelsForLzw(asIs, codeSize_, pixels);
   }
 
   // The options without the transparent index wherever a colour can stand

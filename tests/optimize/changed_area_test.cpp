@@ -11,6 +11,7 @@
 #include "optimize/changed_area.h"
 #include "optimize/small_tables.h"
 #include "optimize/lzw_pixel_choice.h"
+#include "optimize/opaque_crop.h"
 #include "optimize/table_tightening.h"
 #include "support/gif_fixtures.h"
 #include "support/optimize_animations.h"
@@ -320,6 +321,59 @@ class RecodedAnimation : public ::testing::TestWithParam<test::NamedAnimation> {
 TEST_P(RecodedAnimation, PlaysAsBeforeInEveryPass) {
   auto image = GetParam().build();
   ExpectRecodedPlaysAsBefore(*image);
+}
+
+// Each recoded frame of the animation encodes no larger than its own pixels
+// over the same area: where the choice among look-alike indices, which
+// looks only a few pixels ahead, packs worse, the frame keeps them.
+void ExpectNoFrameEncodesLargerThanItsOwnPixels(TGIFImage& image) {
+  TGIFImage original;
+  original.Assign(&image);
+  RecodeChangedAreas(image);
+  ASSERT_EQ(image.Frames().Count(), original.Frames().Count());
+  for (int k = 0; k < image.Frames().Count(); ++k) {
+    const TGIFSubImage& recoded = image.Frames()[k];
+    TGIFSubImage& before = original.Frames()[k];
+    if (recoded.IsEmpty() || recoded.Interlaced() || TransparentIndexOf(recoded) != TransparentIndexOf(before) ||
+        recoded.LocalMap().Count() != before.LocalMap().Count())
+      continue;
+    const int codeSize = before.LocalMap().Count() > 0 ? before.LocalMap().Depth() : original.TableDepth();
+    const int left = recoded.Left() - before.Left(), top = recoded.Top() - before.Top();
+    CropFrame(before, Rect(left, top, left + recoded.Width(), top + recoded.Height()));
+    EXPECT_LE(EncodedBytes(Pixels(recoded), codeSize), EncodedBytes(Pixels(before), codeSize)) << "frame " << k;
+  }
+}
+
+TEST_P(RecodedAnimation, NoFrameEncodesLargerThanItsOwnPixels) {
+  ExpectNoFrameEncodesLargerThanItsOwnPixels(*GetParam().build());
+}
+
+// Lines over a plain background, then other lines on a transparent frame
+// that also paints some old line pixels with the background: choosing the
+// background's colour for unchanged pixels packs worse than the transparent
+// pixels as they are.
+TEST(RecodeChangedAreas, KeepsThePixelsAsTheyAreWhereTheyPackTighter) {
+  auto image = std::make_unique<TGIFImage>();
+  image->Header().SetScreenWidth(32);
+  image->Header().SetScreenHeight(32);
+  for (const int shade : {0, 1, 2, 3, 4, 5, 0, 1})
+    image->GlobalMap().Append(RGB(std::uint8_t(shade * 30), std::uint8_t(200 - shade * 20), std::uint8_t(shade)));
+  std::vector<std::uint8_t> lines(32 * 32), next(32 * 32);
+  std::mt19937 random(11);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const std::size_t i = std::size_t(y) * 32 + x;
+      lines[i] = (x * 2 + y) % 6 == 0 ? 2 : 1;
+      if ((x * 5 - y) % 9 == 0)
+        next[i] = std::uint8_t(3 + (x + y) % 2);
+      else
+        next[i] = lines[i] == 2 && random() % 2 ? 1 : 7;
+    }
+  AddFrame(*image, 0, 0, 32, 32, lines);
+  AddControl(AddFrame(*image, 0, 0, 32, 32, next), 10, dcNone, 7);
+  const auto before = test::PlayedTimelineOfPasses(*image, 2);
+  ExpectNoFrameEncodesLargerThanItsOwnPixels(*image);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 2), true));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RecodedAnimation, ::testing::ValuesIn(test::OptimizerAnimations()),
