@@ -170,10 +170,14 @@ public:
   bool Plan(const KnownScreen& screen, const Repainting& next) {
     if (transparent_ >= colorLimit_ || PlayedDisposal(frame_) == dcPrevious)
       return false;
-    std::vector<int> firstIndexOf;
     const int width = frame_.Width(), height = frame_.Height();
     std::vector<std::uint32_t> look(std::size_t(width) * height);
-    std::vector<bool> unchanged(look.size());
+    std::vector<std::uint8_t> unchanged(look.size());
+    // Each index's colour; an index without one matches no colour shown.
+    std::array<std::uint32_t, 256> keyOf;
+    keyOf.fill(kUnknown);
+    for (int i = 0; i < std::min(map_.Count(), 256); ++i)
+      keyOf[std::size_t(i)] = ColorKey(map_, i);
     const TDisposalCode disposal = PlayedDisposal(frame_);
     const bool clears = disposal == dcBackground;
     int left = width, top = height, right = -1, bottom = -1;
@@ -184,8 +188,7 @@ public:
         if (index >= colorLimit_)
           return false;
         const std::uint32_t shown = screen.At(frame_.Left() + x, frame_.Top() + y);
-        const bool same = index == transparent_ || (shown != kUnknown && shown != kCleared &&
-                                                   index < map_.Count() && ColorKey(map_, index) == shown);
+        const bool same = index == transparent_ || (shown != kUnknown && shown != kCleared && keyOf[index] == shown);
         const std::size_t at = std::size_t(y) * width + x;
         look[at] = shown;
         unchanged[at] = same;
@@ -218,8 +221,14 @@ public:
       auto it = std::lower_bound(byColor.begin(), byColor.end(), std::make_pair(color, -1));
       return it != byColor.end() && it->first == color ? it->second : -1;
     };
+    // An unchanged pixel that is not transparent shows its own colour.
+    std::array<int, 256> sameAs;
+    for (int i = 0; i < 256; ++i)
+      sameAs[std::size_t(i)] = keyOf[std::size_t(i)] == kUnknown ? -1 : indexOf(keyOf[std::size_t(i)]);
 
     const Rect& area = plan_.area;
+    plan_.options.reserve(std::size_t(area.Width()) * std::size_t(area.Height()));
+    plan_.unchanged.reserve(plan_.options.capacity());
     for (const int ry : EncodedRowOrder(area.Height(), frame_.Interlaced())) {
       const int y = area.top + ry;
       const std::uint8_t* row = std::as_const(frame_).RowAt(y);
@@ -228,9 +237,10 @@ public:
         PixelOptions pixel;
         pixel.index[0] = row[x];
         if (unchanged[at]) {
-          if (look[at] != kUnknown && look[at] != kCleared)
-            if (const int same = indexOf(look[at]); same >= 0)
-              pixel.Add(same);
+          const int same = row[x] != transparent_ ? sameAs[row[x]]
+                           : look[at] != kUnknown && look[at] != kCleared ? indexOf(look[at]) : -1;
+          if (same >= 0)
+            pixel.Add(same);
           if (transparent_ >= 0)
             pixel.Add(transparent_);
         } else {
