@@ -9,6 +9,7 @@
 #include "optimize/changed_area.h"
 #include "optimize/color_map_optimizer.h"
 #include "optimize/small_tables.h"
+#include "optimize/table_order.h"
 #include "optimize/table_tightening.h"
 #include "common/gif_exception.h"
 #include "common/stream.h"
@@ -36,6 +37,7 @@ void RecodeForSize(TGIFImage& image) {
   TightenColorTables(image);
   RecodeChangedAreas(image);
   OptimizeAnimation(image, osTrimFrames);
+  OrderGlobalTableForNarrowCodes(image);
   GiveFramesSmallTables(image);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "gif/lzw_encoder.h"
 #include "optimize/changed_area.h"
 #include "optimize/small_tables.h"
+#include "optimize/table_order.h"
 #include "optimize/lzw_pixel_choice.h"
 #include "optimize/opaque_crop.h"
 #include "optimize/table_tightening.h"
@@ -103,6 +105,7 @@ void ExpectRecodedPlaysAsBefore(TGIFImage& image) {
   const auto before = test::PlayedTimelineOfPasses(image, 3);
   TightenColorTables(image);
   RecodeChangedAreas(image);
+  OrderGlobalTableForNarrowCodes(image);
   GiveFramesSmallTables(image);
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(image, 3), true));
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(image)), 3), true));
@@ -314,6 +317,34 @@ TEST(GiveFramesSmallTables, TakesATableOfItsOwnWhereThatIsSmaller) {
   EXPECT_EQ(image->GlobalMap().Count(), 256);
   EXPECT_LT(test::Save(*image).size(), size);
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 1), true));
+}
+
+// A frame of three of the 64 colours, the last three: they move to the
+// first entries, so its codes need two bits instead of six; the colours
+// shown, the transparent pixels and the background colour stay.
+TEST(OrderGlobalTableForNarrowCodes, MovesTheColoursOfAFrameOfFewToTheFirstEntries) {
+  auto image = std::make_unique<TGIFImage>();
+  image->Header().SetScreenWidth(16);
+  image->Header().SetScreenHeight(16);
+  for (const TColor color : test::Palette(64))
+    image->GlobalMap().Append(color);
+  image->Header().SetBackgroundIndex(61);
+  std::vector<std::uint8_t> all(256), few(256);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    all[i] = std::uint8_t(i % 64);
+    few[i] = std::uint8_t(i % 5 == 0 ? 63 : 60 + i % 2);
+  }
+  AddControl(AddFrame(*image, 0, 0, 16, 16, all), 10, dcNone);
+  AddControl(AddFrame(*image, 0, 0, 16, 16, few), 10, dcNone, 63);
+  const TColor background = image->GlobalMap().ColorAt(61);
+  const auto before = test::PlayedTimelineOfPasses(*image, 2);
+  OrderGlobalTableForNarrowCodes(*image);
+  const std::vector<std::uint8_t> moved = Pixels(image->Frames()[1]);
+  EXPECT_LT(*std::max_element(moved.begin(), moved.end()), 4);
+  EXPECT_EQ(image->GlobalMap().ColorAt(image->Header().BackgroundIndex()), background);
+  EXPECT_EQ(image->GlobalMap().Count(), 64);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 2), true));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 2), true));
 }
 
 class RecodedAnimation : public ::testing::TestWithParam<test::NamedAnimation> {};
