@@ -353,6 +353,10 @@ void Encode(Stream& out, int initialCodeSize, int colorLimit, const std::uint8_t
 
 } // namespace
 
+int NarrowedCodeSize(int initialCodeSize, int highest) {
+  return std::min(initialCodeSize, std::max(2, int(std::bit_width(unsigned(highest)))));
+}
+
 void EncodeLzwPixels(Stream& out, int initialCodeSize, int colorLimit, const std::uint8_t* pixels,
                      std::uint32_t width, std::uint32_t height, bool interlaced, LzwEncoding encoding) {
   if (initialCodeSize < 2)
@@ -375,7 +379,7 @@ void EncodeLzwPixels(Stream& out, int initialCodeSize, int colorLimit, const std
   // codes, and more of the 4096 for strings.
   const int highest = ordered.empty() ? 0 : *std::max_element(ordered.begin(), ordered.end());
   if (highest < colorLimit)
-    initialCodeSize = std::min(initialCodeSize, std::max(2, int(std::bit_width(unsigned(highest)))));
+    initialCodeSize = NarrowedCodeSize(initialCodeSize, highest);
   MemoryStream greedy, flexible;
   Encode(greedy, initialCodeSize, colorLimit, pixels, width, height, interlaced);
   Encode(flexible, initialCodeSize, colorLimit, pixels, width, height, interlaced, &ordered);

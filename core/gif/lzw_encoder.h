@@ -14,6 +14,10 @@ class Stream;
 // decoder reads both; only the optimizer writes the smallest.
 enum class LzwEncoding { Standard, Smallest };
 
+// The code size the smallest encoding writes pixels no higher than highest
+// with, where the standard one writes initialCodeSize.
+int NarrowedCodeSize(int initialCodeSize, int highest);
+
 // Writes one image block's pixel data: the initial code size byte, the LZW
 // codes in data sub-blocks of at most 255 bytes, and the block terminator.
 // pixels may be null (or the size zero): then only the end code is written.

@@ -44,6 +44,33 @@ struct FrameTable {
   const int colorLimit; // indices at or above cannot be written
 };
 
+// The frame after one restored to the background, as far as it paints over
+// what the clearing leaves: the clearing need not reach there. A frame
+// restored to the picture before it paints nothing for good.
+class Repainting {
+public:
+  Repainting() = default;
+  Repainting(const TGIFImage& image, const TGIFSubImage& next)
+      : next_(next.IsEmpty() || PlayedDisposal(next) == dcPrevious ? nullptr : &next),
+        transparent_(TransparentIndexOf(next)), colorLimit_(FrameTable(image, next).colorLimit) {}
+
+  // Whether the next frame paints a colour at the screen position.
+  bool Paints(int sx, int sy) const {
+    if (!next_)
+      return false;
+    const int nx = sx - next_->Left(), ny = sy - next_->Top();
+    if (nx < 0 || ny < 0 || nx >= next_->Width() || ny >= next_->Height())
+      return false;
+    const int index = next_->RowAt(ny)[nx];
+    return index != transparent_ && index < colorLimit_ && index < next_->EffectiveMap().Count();
+  }
+
+private:
+  const TGIFSubImage* next_ = nullptr;
+  int transparent_ = -1;
+  int colorLimit_ = 0;
+};
+
 // The screen as every loop pass shows it before the frame at hand:
 // a colour per pixel, kCleared, or kUnknown. Before the first frame
 // nothing is painted.
@@ -92,15 +119,10 @@ public:
   // Whether the frame may keep its picture instead of being restored to the
   // background: where it leaves something that the clearing would remove,
   // the next frame paints over it anyway.
-  bool ClearingIsRepainted(const TGIFSubImage& frame, const TGIFSubImage& next) const {
-    if (next.IsEmpty() || PlayedDisposal(next) == dcPrevious)
-      return false;
-    const int transparent = TransparentIndexOf(frame), nextTransparent = TransparentIndexOf(next);
+  bool ClearingIsRepainted(const TGIFSubImage& frame, const Repainting& next) const {
+    const int transparent = TransparentIndexOf(frame);
     return ForEachShownPixel(frame, [&](std::uint8_t index, int sx, int sy) {
-      if (index == transparent && colors_[std::size_t(sy) * width_ + sx] == kCleared)
-        return true;
-      const int nx = sx - next.Left(), ny = sy - next.Top();
-      return nx >= 0 && ny >= 0 && nx < next.Width() && ny < next.Height() && next.RowAt(ny)[nx] != nextTransparent;
+      return (index == transparent && colors_[std::size_t(sy) * width_ + sx] == kCleared) || next.Paints(sx, sy);
     });
   }
 
@@ -145,13 +167,17 @@ public:
   // restored to the picture before it: the painter draws such a frame
   // straight onto the screen, where its transparent pixels do not show what
   // is under them as elsewhere.
-  bool Plan(const KnownScreen& screen) {
+  bool Plan(const KnownScreen& screen, const Repainting& next) {
     if (transparent_ >= colorLimit_ || PlayedDisposal(frame_) == dcPrevious)
       return false;
-    std::vector<int> firstIndexOf;
     const int width = frame_.Width(), height = frame_.Height();
     std::vector<std::uint32_t> look(std::size_t(width) * height);
-    std::vector<bool> unchanged(look.size());
+    std::vector<std::uint8_t> unchanged(look.size());
+    // Each index's colour; an index without one matches no colour shown.
+    std::array<std::uint32_t, 256> keyOf;
+    keyOf.fill(kUnknown);
+    for (int i = 0; i < std::min(map_.Count(), 256); ++i)
+      keyOf[std::size_t(i)] = ColorKey(map_, i);
     const TDisposalCode disposal = PlayedDisposal(frame_);
     const bool clears = disposal == dcBackground;
     int left = width, top = height, right = -1, bottom = -1;
@@ -162,14 +188,15 @@ public:
         if (index >= colorLimit_)
           return false;
         const std::uint32_t shown = screen.At(frame_.Left() + x, frame_.Top() + y);
-        const bool same = index == transparent_ || (shown != kUnknown && shown != kCleared &&
-                                                   index < map_.Count() && ColorKey(map_, index) == shown);
+        const bool same = index == transparent_ || (shown != kUnknown && shown != kCleared && keyOf[index] == shown);
         const std::size_t at = std::size_t(y) * width + x;
         look[at] = shown;
         unchanged[at] = same;
         // Clearing must still reach what the frame leaves, but a transparent
-        // pixel over a cleared one leaves nothing.
-        const bool keep = clears ? !(index == transparent_ && shown == kCleared) : !same;
+        // pixel over a cleared one leaves nothing, and what the next frame
+        // paints over need not be cleared.
+        const bool keep = !same || (clears && !(index == transparent_ && shown == kCleared) &&
+                                    !next.Paints(frame_.Left() + x, frame_.Top() + y));
         if (keep) {
           left = std::min(left, x);
           right = std::max(right, x);
@@ -194,8 +221,14 @@ public:
       auto it = std::lower_bound(byColor.begin(), byColor.end(), std::make_pair(color, -1));
       return it != byColor.end() && it->first == color ? it->second : -1;
     };
+    // An unchanged pixel that is not transparent shows its own colour.
+    std::array<int, 256> sameAs;
+    for (int i = 0; i < 256; ++i)
+      sameAs[std::size_t(i)] = keyOf[std::size_t(i)] == kUnknown ? -1 : indexOf(keyOf[std::size_t(i)]);
 
     const Rect& area = plan_.area;
+    plan_.options.reserve(std::size_t(area.Width()) * std::size_t(area.Height()));
+    plan_.unchanged.reserve(plan_.options.capacity());
     for (const int ry : EncodedRowOrder(area.Height(), frame_.Interlaced())) {
       const int y = area.top + ry;
       const std::uint8_t* row = std::as_const(frame_).RowAt(y);
@@ -204,9 +237,10 @@ public:
         PixelOptions pixel;
         pixel.index[0] = row[x];
         if (unchanged[at]) {
-          if (look[at] != kUnknown && look[at] != kCleared)
-            if (const int same = indexOf(look[at]); same >= 0)
-              pixel.Add(same);
+          const int same = row[x] != transparent_ ? sameAs[row[x]]
+                           : look[at] != kUnknown && look[at] != kCleared ? indexOf(look[at]) : -1;
+          if (same >= 0)
+            pixel.Add(same);
           if (transparent_ >= 0)
             pixel.Add(transparent_);
         } else {
@@ -233,6 +267,11 @@ public:
         size = opaqueSize;
         pixels = std::move(opaque);
       }
+    }
+    std::vector<std::uint8_t> kept;
+    if (const std::size_t keptSize = PixelsAsTheyAre(kept); keptSize < size) {
+      size = keptSize;
+      pixels = std::move(kept);
     }
     std::optional<int> newTransparent;
     const std::size_t controlCost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
@@ -325,6 +364,15 @@ private:
     return true;
   }
 
+  // The choices look only a few pixels ahead: the pixels as they are may
+  // still pack tighter. Their size as the choice tells it.
+  std::size_t PixelsAsTheyAre(std::vector<std::uint8_t>& pixels) const {
+    std::vector<PixelOptions> asIs = plan_.options;
+    for (PixelOptions& pixel : asIs)
+      pixel.count = 1;
+    return ChoosePixelsForLzw(asIs, codeSize_, pixels);
+  }
+
   // The options without the transparent index wherever a colour can stand
   // in for it.
   std::vector<PixelOptions> WithoutTransparent(const std::vector<PixelOptions>& options) const {
@@ -404,12 +452,14 @@ void RecodeChangedAreas(TGIFImage& image) {
     TGIFSubImage& frame = frames[k];
     if (k == restart)
       screen.KeepWhereEqual(afterPass);
+    // The last frame's clearing is what the next pass starts from.
+    const Repainting next = k + 1 < end ? Repainting(image, frames[k + 1]) : Repainting();
     // Keeping the picture lets this frame and the next leave out what they
     // repeat.
-    if (PlayedDisposal(frame) == dcBackground && k + 1 < end && screen.ClearingIsRepainted(frame, frames[k + 1]))
+    if (PlayedDisposal(frame) == dcBackground && k + 1 < end && screen.ClearingIsRepainted(frame, next))
       SetPlayedDisposal(frame, dcNone);
     FrameRecoder recoder(image, frame);
-    if (recoder.Plan(screen))
+    if (recoder.Plan(screen, next))
       recoder.Apply();
     screen.Play(frame, FrameTable(image, frame));
   }

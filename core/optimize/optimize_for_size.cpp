@@ -1,5 +1,6 @@
 #include "optimize/optimize_for_size.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "optimize/changed_area.h"
 #include "optimize/color_map_optimizer.h"
 #include "optimize/small_tables.h"
+#include "optimize/table_order.h"
 #include "optimize/table_tightening.h"
 #include "common/gif_exception.h"
 #include "common/stream.h"
@@ -24,12 +26,18 @@ std::vector<std::uint8_t> Encoded(TGIFImage& image, LzwEncoding encoding = LzwEn
   return bytes.Bytes();
 }
 
+bool HasLocalTable(const TGIFImage& image) {
+  return std::any_of(image.Frames().begin(), image.Frames().end(),
+                     [](const auto& frame) { return frame->LocalMap().Count() > 0; });
+}
+
 // Each step keeps the playback; trimming again drops the frames that the
 // recoding left showing nothing new.
 void RecodeForSize(TGIFImage& image) {
   TightenColorTables(image);
   RecodeChangedAreas(image);
   OptimizeAnimation(image, osTrimFrames);
+  OrderGlobalTableForNarrowCodes(image);
   GiveFramesSmallTables(image);
 }
 
@@ -43,13 +51,13 @@ struct Candidate {
   std::vector<std::uint8_t> bytes;
 };
 
-// The smaller of the recoded animation with and without one table; none
-// when no candidate could be written.
-std::optional<Candidate> BestCandidate(const TGIFImage& image, int& colorsNotFitting) {
+// The smaller of the recoded animation with and without one table, as
+// written with encoding; none when no candidate could be written.
+std::optional<Candidate> BestCandidate(const TGIFImage& image, LzwEncoding encoding, int& colorsNotFitting) {
   std::optional<Candidate> best;
   auto consider = [&](std::unique_ptr<TGIFImage> trial, bool merged) {
     RecodeForSize(*trial);
-    std::vector<std::uint8_t> bytes = Encoded(*trial);
+    std::vector<std::uint8_t> bytes = Encoded(*trial, encoding);
     if (!best || bytes.size() < best->bytes.size())
       best = Candidate{merged, std::move(trial), std::move(bytes)};
   };
@@ -57,12 +65,19 @@ std::optional<Candidate> BestCandidate(const TGIFImage& image, int& colorsNotFit
     auto trial = std::make_unique<TGIFImage>();
     trial->Assign(&image);
     OptimizeAnimation(*trial, kOptions);
-    auto merged = std::make_unique<TGIFImage>();
-    merged->Assign(trial.get());
+    // With every frame on the global table, merging would only sort it:
+    // no candidate of its own.
+    std::unique_ptr<TGIFImage> merged;
+    if (HasLocalTable(*trial)) {
+      merged = std::make_unique<TGIFImage>();
+      merged->Assign(trial.get());
+    }
     consider(std::move(trial), false);
-    colorsNotFitting = RunColorMapOptimizer(*merged);
-    if (colorsNotFitting == 0)
-      consider(std::move(merged), true);
+    if (merged) {
+      colorsNotFitting = RunColorMapOptimizer(*merged);
+      if (colorsNotFitting == 0)
+        consider(std::move(merged), true);
+    }
   } catch (const GIFException&) {
     // Pixels beyond their colour table can become unwritable when other
     // tables shrink: such a candidate is no candidate.
@@ -74,7 +89,7 @@ std::optional<Candidate> BestCandidate(const TGIFImage& image, int& colorsNotFit
 
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
   TSizeOptimizeResult result;
-  const std::optional<Candidate> best = BestCandidate(image, result.ColorsNotFitting);
+  const std::optional<Candidate> best = BestCandidate(image, LzwEncoding::Standard, result.ColorsNotFitting);
   if (!best || best->bytes.size() >= Encoded(image).size())
     return result;
   // The steps give the same result again on the document itself; assigning
@@ -93,11 +108,7 @@ TOptimizedFile OptimizeFileForSize(const std::vector<std::uint8_t>& input) {
   MemoryStream source(input);
   image.LoadFromStream(source);
   TOptimizedFile file;
-  std::optional<Candidate> best = BestCandidate(image, file.Result.ColorsNotFitting);
-  if (best) {
-    // Only the winner: the encoder's own choices cost several encodings.
-    best->bytes = Encoded(*best->image, LzwEncoding::Smallest);
-  }
+  std::optional<Candidate> best = BestCandidate(image, LzwEncoding::Smallest, file.Result.ColorsNotFitting);
   if (best && best->bytes.size() < input.size()) {
     file.Bytes = std::move(best->bytes);
     file.Result.Options = kOptions;

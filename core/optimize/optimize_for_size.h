@@ -16,7 +16,8 @@ struct TSizeOptimizeResult {
   TOptimizeOptions Options = 0;
   // All colour tables became one global table.
   bool Merged = false;
-  // Colours the merge into one table would have changed; then it was not done.
+  // Colours the merge into one table would have changed; then it was not
+  // done. 0 too where every frame was on the global table: nothing to merge.
   int ColorsNotFitting = 0;
 };
 
@@ -24,7 +25,8 @@ struct TSizeOptimizeResult {
 // OptimizeAnimation options but the pixel merge followed by the recoding
 // (TightenColorTables, RecodeChangedAreas, trimming once more,
 // GiveFramesSmallTables), with and without the merge into one global table
-// before the recoding (only where that keeps every colour).
+// before the recoding (only where some frame has a table of its own and the
+// merge keeps every colour).
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image);
 
 struct TOptimizedFile {

@@ -7,6 +7,7 @@
 
 #include "gif/frame_playback.h"
 #include "gif/gif_image.h"
+#include "gif/lzw_encoder.h"
 #include "optimize/lzw_pixel_choice.h"
 
 namespace avuz {
@@ -54,6 +55,9 @@ void TryOwnTable(TGIFImage& image, TGIFSubImage& frame, int globalCodeSize) {
         return;
       shown.push_back(i);
     }
+  // The smallest encoding writes the global table's frames with codes only
+  // as wide as their highest index needs.
+  globalCodeSize = NarrowedCodeSize(globalCodeSize, shown.back());
   const int depth = DepthFor(int(shown.size()));
   if (depth >= globalCodeSize)
     return;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "gif/lzw_encoder.h"
 #include "optimize/changed_area.h"
 #include "optimize/small_tables.h"
+#include "optimize/table_order.h"
 #include "optimize/lzw_pixel_choice.h"
+#include "optimize/opaque_crop.h"
 #include "optimize/table_tightening.h"
 #include "support/gif_fixtures.h"
 #include "support/optimize_animations.h"
@@ -102,6 +105,7 @@ void ExpectRecodedPlaysAsBefore(TGIFImage& image) {
   const auto before = test::PlayedTimelineOfPasses(image, 3);
   TightenColorTables(image);
   RecodeChangedAreas(image);
+  OrderGlobalTableForNarrowCodes(image);
   GiveFramesSmallTables(image);
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(image, 3), true));
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(image)), 3), true));
@@ -147,6 +151,34 @@ TEST(RecodeChangedAreas, SpritesRestoredToTheBackgroundShrinkAndKeepTheirPicture
   // The last frame's clearing is what the first frame of the next pass meets.
   EXPECT_EQ(PlayedDisposal(image->Frames()[2]), dcBackground);
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 3), true));
+}
+
+// A face, then the face with one pixel changed, restored to the background,
+// then only the face's left half again: the clearing need reach only the
+// right half, which the next frame leaves cleared, so the middle frame
+// shrinks to the changed pixel and that half.
+TEST(RecodeChangedAreas, AClearingReachesOnlyWhatTheNextFrameDoesNotPaint) {
+  auto image = Screen();
+  const int transparent = 7;
+  auto face = [&](int lastColumn, int changed) {
+    std::vector<std::uint8_t> pixels = Filled(8, 6, transparent);
+    for (int y = 1; y < 5; ++y)
+      for (int x = 1; x <= lastColumn; ++x)
+        pixels[std::size_t(y * 8 + x)] = std::uint8_t(x == 3 && y == 2 ? changed : 5);
+    return pixels;
+  };
+  AddControl(AddFrame(*image, 0, 0, 8, 6, face(5, 5)), 10, dcNone, transparent);
+  AddControl(AddFrame(*image, 0, 0, 8, 6, face(5, 1)), 10, dcBackground, transparent);
+  AddControl(AddFrame(*image, 0, 0, 8, 6, face(3, 5)), 10, dcNone, transparent);
+  image->Frames()[0].Extensions().Insert(0, std::make_unique<TGIFAppExtNSLoop>(image->Frames()[0]));
+  const auto before = test::PlayedTimelineOfPasses(*image, 3);
+  RecodeChangedAreas(*image);
+  const TGIFSubImage& middle = image->Frames()[1];
+  EXPECT_EQ(PlayedDisposal(middle), dcBackground);
+  EXPECT_EQ(Rect(middle.Left(), middle.Top(), middle.Left() + middle.Width(), middle.Top() + middle.Height()),
+            Rect(3, 1, 6, 5));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 3), true));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 3), true));
 }
 
 // Every frame restores the picture before it, and so every frame, in every
@@ -255,7 +287,8 @@ TEST(TightenColorTables, CutsATableToItsShownColours) {
 
 // A large frame that shows three colours of a 256-colour table is written
 // with two-bit codes in a table of its own; a small one stays on the global
-// table, which the other frame still needs.
+// table, which the other frame still needs, and so does a frame of its first
+// three colours.
 TEST(GiveFramesSmallTables, TakesATableOfItsOwnWhereThatIsSmaller) {
   auto image = std::make_unique<TGIFImage>();
   image->Header().SetScreenWidth(64);
@@ -270,14 +303,48 @@ TEST(GiveFramesSmallTables, TakesATableOfItsOwnWhereThatIsSmaller) {
   for (std::size_t i = 0; i < three.size(); ++i)
     three[i] = std::uint8_t(i * 7 % 11 < 5 ? 200 : i % 3 == 0 ? 17 : 90);
   AddControl(AddFrame(*image, 0, 0, 64, 64, three), 10, dcNone, 90);
+  std::vector<std::uint8_t> lowThree(three.size());
+  for (std::size_t i = 0; i < three.size(); ++i)
+    lowThree[i] = std::uint8_t(three[i] % 3);
+  AddControl(AddFrame(*image, 0, 0, 64, 64, lowThree), 10, dcNone);
   const auto before = test::PlayedTimelineOfPasses(*image, 1);
   const std::size_t size = test::Save(*image).size();
   GiveFramesSmallTables(*image);
   EXPECT_EQ(image->Frames()[0].LocalMap().Count(), 0);
   EXPECT_EQ(image->Frames()[1].LocalMap().Count(), 3);
+  // Indices 0 to 2 of the global table are written with two-bit codes too.
+  EXPECT_EQ(image->Frames()[2].LocalMap().Count(), 0);
   EXPECT_EQ(image->GlobalMap().Count(), 256);
   EXPECT_LT(test::Save(*image).size(), size);
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 1), true));
+}
+
+// A frame of three of the 64 colours, the last three: they move to the
+// first entries, so its codes need two bits instead of six; the colours
+// shown, the transparent pixels and the background colour stay.
+TEST(OrderGlobalTableForNarrowCodes, MovesTheColoursOfAFrameOfFewToTheFirstEntries) {
+  auto image = std::make_unique<TGIFImage>();
+  image->Header().SetScreenWidth(16);
+  image->Header().SetScreenHeight(16);
+  for (const TColor color : test::Palette(64))
+    image->GlobalMap().Append(color);
+  image->Header().SetBackgroundIndex(61);
+  std::vector<std::uint8_t> all(256), few(256);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    all[i] = std::uint8_t(i % 64);
+    few[i] = std::uint8_t(i % 5 == 0 ? 63 : 60 + i % 2);
+  }
+  AddControl(AddFrame(*image, 0, 0, 16, 16, all), 10, dcNone);
+  AddControl(AddFrame(*image, 0, 0, 16, 16, few), 10, dcNone, 63);
+  const TColor background = image->GlobalMap().ColorAt(61);
+  const auto before = test::PlayedTimelineOfPasses(*image, 2);
+  OrderGlobalTableForNarrowCodes(*image);
+  const std::vector<std::uint8_t> moved = Pixels(image->Frames()[1]);
+  EXPECT_LT(*std::max_element(moved.begin(), moved.end()), 4);
+  EXPECT_EQ(image->GlobalMap().ColorAt(image->Header().BackgroundIndex()), background);
+  EXPECT_EQ(image->GlobalMap().Count(), 64);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 2), true));
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(*image)), 2), true));
 }
 
 class RecodedAnimation : public ::testing::TestWithParam<test::NamedAnimation> {};
@@ -285,6 +352,59 @@ class RecodedAnimation : public ::testing::TestWithParam<test::NamedAnimation> {
 TEST_P(RecodedAnimation, PlaysAsBeforeInEveryPass) {
   auto image = GetParam().build();
   ExpectRecodedPlaysAsBefore(*image);
+}
+
+// Each recoded frame of the animation encodes no larger than its own pixels
+// over the same area: where the choice among look-alike indices, which
+// looks only a few pixels ahead, packs worse, the frame keeps them.
+void ExpectNoFrameEncodesLargerThanItsOwnPixels(TGIFImage& image) {
+  TGIFImage original;
+  original.Assign(&image);
+  RecodeChangedAreas(image);
+  ASSERT_EQ(image.Frames().Count(), original.Frames().Count());
+  for (int k = 0; k < image.Frames().Count(); ++k) {
+    const TGIFSubImage& recoded = image.Frames()[k];
+    TGIFSubImage& before = original.Frames()[k];
+    if (recoded.IsEmpty() || recoded.Interlaced() || TransparentIndexOf(recoded) != TransparentIndexOf(before) ||
+        recoded.LocalMap().Count() != before.LocalMap().Count())
+      continue;
+    const int codeSize = before.LocalMap().Count() > 0 ? before.LocalMap().Depth() : original.TableDepth();
+    const int left = recoded.Left() - before.Left(), top = recoded.Top() - before.Top();
+    CropFrame(before, Rect(left, top, left + recoded.Width(), top + recoded.Height()));
+    EXPECT_LE(EncodedBytes(Pixels(recoded), codeSize), EncodedBytes(Pixels(before), codeSize)) << "frame " << k;
+  }
+}
+
+TEST_P(RecodedAnimation, NoFrameEncodesLargerThanItsOwnPixels) {
+  ExpectNoFrameEncodesLargerThanItsOwnPixels(*GetParam().build());
+}
+
+// Lines over a plain background, then other lines on a transparent frame
+// that also paints some old line pixels with the background: choosing the
+// background's colour for unchanged pixels packs worse than the transparent
+// pixels as they are.
+TEST(RecodeChangedAreas, KeepsThePixelsAsTheyAreWhereTheyPackTighter) {
+  auto image = std::make_unique<TGIFImage>();
+  image->Header().SetScreenWidth(32);
+  image->Header().SetScreenHeight(32);
+  for (const int shade : {0, 1, 2, 3, 4, 5, 0, 1})
+    image->GlobalMap().Append(RGB(std::uint8_t(shade * 30), std::uint8_t(200 - shade * 20), std::uint8_t(shade)));
+  std::vector<std::uint8_t> lines(32 * 32), next(32 * 32);
+  std::mt19937 random(11);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const std::size_t i = std::size_t(y) * 32 + x;
+      lines[i] = (x * 2 + y) % 6 == 0 ? 2 : 1;
+      if ((x * 5 - y) % 9 == 0)
+        next[i] = std::uint8_t(3 + (x + y) % 2);
+      else
+        next[i] = lines[i] == 2 && random() % 2 ? 1 : 7;
+    }
+  AddFrame(*image, 0, 0, 32, 32, lines);
+  AddControl(AddFrame(*image, 0, 0, 32, 32, next), 10, dcNone, 7);
+  const auto before = test::PlayedTimelineOfPasses(*image, 2);
+  ExpectNoFrameEncodesLargerThanItsOwnPixels(*image);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 2), true));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RecodedAnimation, ::testing::ValuesIn(test::OptimizerAnimations()),

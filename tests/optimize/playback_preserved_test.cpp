@@ -6,6 +6,7 @@
 #include "optimize/animation_optimizer.h"
 #include "optimize/changed_area.h"
 #include "optimize/small_tables.h"
+#include "optimize/table_order.h"
 #include "optimize/table_tightening.h"
 #include "optimize/color_map_optimizer.h"
 #include "gif/frame_playback.h"
@@ -32,6 +33,7 @@ void ExpectRecodingPlaysAsBefore(TGIFImage& image, bool timing) {
   const auto before = test::PlayedTimelineOfPasses(image, 3);
   TightenColorTables(image);
   RecodeChangedAreas(image);
+  OrderGlobalTableForNarrowCodes(image);
   GiveFramesSmallTables(image);
   EXPECT_TRUE(SamePlayback(before, test::PlayedTimelineOfPasses(image, 3), timing));
   EXPECT_TRUE(SamePlayback(before, test::PlayedTimelineOfPasses(*test::Load(test::Save(image)), 3), timing));
