@@ -136,9 +136,13 @@ public:
 
 private:
   std::uint8_t Checked(std::uint8_t pixel) const {
-    if (pixel >= colorLimit_)
+    if (pixel >= colorLimit_) [[unlikely]]
       throw GIFException("Color not in color table");
     return pixel;
+  }
+  void GrowCodeWidth() {
+    ++codeWidth_;
+    maxCode_ = codeWidth_ == kMaxCodeWidth ? 4096 : (1 << codeWidth_) - 1;
   }
   void Clear() {
     clearPending_ = true;
@@ -181,8 +185,7 @@ void TLZWEncoder::Output(int code) {
     maxCode_ = (1 << codeWidth_) - 1;
     clearPending_ = false;
   } else if (nextCode_ > maxCode_) [[unlikely]] {
-    ++codeWidth_;
-    maxCode_ = codeWidth_ == kMaxCodeWidth ? 4096 : (1 << codeWidth_) - 1;
+    GrowCodeWidth();
   }
 }
 
@@ -215,12 +218,9 @@ void TLZWEncoder::CompressRun(const std::uint8_t* pixels, std::size_t count) {
 std::size_t TLZWEncoder::ParseBranching(const std::uint8_t* pixels, std::size_t count) {
   int prefix = prefix_;
   std::size_t ended = 0;
-  const int colorLimit = colorLimit_;
   LzwStringTable& table = table_;
   for (std::size_t i = 0; i < count; ++i) {
-    const int c = pixels[i];
-    if (c >= colorLimit) [[unlikely]]
-      throw GIFException("Color not in color table");
+    const int c = Checked(pixels[i]);
     if (const int code = table.Child(prefix, c)) {
       prefix = code;
       continue;
@@ -242,19 +242,14 @@ std::size_t TLZWEncoder::ParseBranching(const std::uint8_t* pixels, std::size_t 
 std::size_t TLZWEncoder::ParseSelecting(const std::uint8_t* pixels, std::size_t count) {
   int prefix = prefix_;
   std::size_t ended = 0;
-  const int colorLimit = colorLimit_;
   LzwStringTable& table = table_;
   for (std::size_t i = 0; i < count; ++i) {
-    const int c = pixels[i];
-    if (c >= colorLimit) [[unlikely]]
-      throw GIFException("Color not in color table");
+    const int c = Checked(pixels[i]);
     const int code = table.ChildOrAdd(prefix, c, nextCode_);
     const bool ends = code == 0;
     pending_.AddIf(ends, prefix, codeWidth_);
-    if (ends && nextCode_ > maxCode_) [[unlikely]] {
-      ++codeWidth_;
-      maxCode_ = codeWidth_ == kMaxCodeWidth ? 4096 : (1 << codeWidth_) - 1;
-    }
+    if (ends && nextCode_ > maxCode_) [[unlikely]]
+      GrowCodeWidth(); // as Output does after the code
     nextCode_ += ends;
     ended += ends;
     prefix = ends ? c : code;
