@@ -53,6 +53,8 @@ std::shared_ptr<const DocumentSnapshot> DocumentSnapshot::Take(const TGIFImage& 
     }
     snapshot->frames_.push_back(std::move(record));
   }
+  snapshot->canvasWidth_ = document.canvasWidth_;
+  snapshot->canvasHeight_ = document.canvasHeight_;
   snapshot->paletteMethod_ = document.PaletteMethod;
   snapshot->ditherStyle_ = document.DitherStyle;
   snapshot->paletteBits_ = document.PaletteBits();
@@ -63,6 +65,8 @@ void DocumentSnapshot::Restore(TGIFImage& document) const {
   TPainterHold hold(document);
   document.Frames().Clear();
   document.Header().Assign(*header_);
+  document.canvasWidth_ = canvasWidth_;
+  document.canvasHeight_ = canvasHeight_;
   for (const auto& record : frames_) {
     auto frame = std::make_unique<TGIFSubImage>(&document);
     frame->AssignContent(*record);
@@ -75,7 +79,8 @@ void DocumentSnapshot::Restore(TGIFImage& document) const {
 }
 
 bool DocumentSnapshot::SameAs(const DocumentSnapshot& other) const {
-  return header_ == other.header_ && frames_ == other.frames_ && paletteMethod_ == other.paletteMethod_ &&
+  return header_ == other.header_ && frames_ == other.frames_ && canvasWidth_ == other.canvasWidth_ &&
+         canvasHeight_ == other.canvasHeight_ && paletteMethod_ == other.paletteMethod_ &&
          ditherStyle_ == other.ditherStyle_ && paletteBits_ == other.paletteBits_;
 }
 

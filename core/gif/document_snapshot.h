@@ -28,6 +28,9 @@ public:
 private:
   std::shared_ptr<const TGIFHeader> header_;
   std::vector<std::shared_ptr<const TGIFSubImage>> frames_;
+  // The canvas a file read gave beyond its screen; 0: the screen's.
+  int canvasWidth_ = 0;
+  int canvasHeight_ = 0;
   TPaletteMethod paletteMethod_ = pmNetscape216;
   TDitherStyle ditherStyle_ = dsNearest;
   int paletteBits_ = 8;

@@ -174,6 +174,7 @@ private:
   bool paletteQuery_ = false;
 
   friend class TGIFPainter;
+  friend class DocumentSnapshot;
   void EnlargeCanvasForFirstFrame();
   void FreeStillBitmap();
   void ResetCaches();

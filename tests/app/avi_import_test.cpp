@@ -53,7 +53,8 @@ protected:
 };
 
 TEST_F(AviImportTest, VideoBecomesAnUntitledModifiedAnimation) {
-  OpenAnimation(Recipe().Frames(3));
+  // Larger than the clip: the import shows and saves the clip's size.
+  OpenAnimation(Recipe().Frames(3).Width(64).Height(48));
   const QString clip = WriteClip();
   const PrivateTemporaryFolder temporary;
   const QStringList temporaryBefore = TemporaryGifs();
@@ -93,6 +94,7 @@ TEST_F(AviImportTest, VideoBecomesAnUntitledModifiedAnimation) {
   EXPECT_EQ(editor.CommandCaption(cmdUndo), "&Undo Import AVI");
   editor.DispatchCommand(cmdUndo);
   ExpectWalkGifOpen();
+  EXPECT_EQ(editor.Document().Width(), 64);
   EXPECT_TRUE(editor.Title().endsWith("walk.gif"));
   EXPECT_FALSE(editor.Modified());
   editor.DispatchCommand(cmdRedo);

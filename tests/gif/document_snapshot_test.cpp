@@ -63,5 +63,22 @@ TEST(DocumentSnapshot, KeepsTheScreenAndTheGlobalTable) {
   EXPECT_EQ(test::Save(*image), bytes);
 }
 
+// A file read has a canvas of its own (its screen and first frame); a
+// restored document shows and saves the snapshot's, not what it had before.
+TEST(DocumentSnapshot, KeepsTheCanvasOfTheFileRead) {
+  auto small = test::Load(test::Save(*MakeAnimation(Recipe().Frames(2).Width(6).Height(5))));
+  const auto bytes = test::Save(*small);
+  const auto snapshot = DocumentSnapshot::Take(*small, nullptr);
+  auto large = test::Load(test::Save(*MakeAnimation(Recipe().Frames(2).Width(12).Height(10))));
+  const auto before = DocumentSnapshot::Take(*large, nullptr);
+  EXPECT_FALSE(before->SameAs(*snapshot));
+  snapshot->Restore(*large);
+  EXPECT_EQ(large->Width(), 6);
+  EXPECT_EQ(large->Height(), 5);
+  EXPECT_EQ(test::Save(*large), bytes);
+  before->Restore(*large);
+  EXPECT_EQ(large->Width(), 12);
+}
+
 } // namespace
 } // namespace avuz
