@@ -32,6 +32,39 @@ std::uint32_t ColorKey(const TGIFColorMap& map, int index) {
   return std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
 }
 
+// Colours to the index that shows them: open addressing over twice the
+// entries a table can have, for a lookup per pixel of a dithered picture.
+class ColorIndex {
+public:
+  ColorIndex() { keys_.fill(kUnknown); }
+
+  // Later calls for a colour win.
+  void Set(std::uint32_t color, int index) {
+    std::size_t slot = SlotOf(color);
+    while (keys_[slot] != kUnknown && keys_[slot] != color)
+      slot = (slot + 1) % kSlots;
+    keys_[slot] = color;
+    indices_[slot] = std::int16_t(index);
+  }
+
+  // -1 for a colour that no index shows.
+  int Find(std::uint32_t color) const {
+    for (std::size_t slot = SlotOf(color);; slot = (slot + 1) % kSlots) {
+      if (keys_[slot] == color)
+        return indices_[slot];
+      if (keys_[slot] == kUnknown)
+        return -1;
+    }
+  }
+
+private:
+  static constexpr std::size_t kSlots = 512;
+  static std::size_t SlotOf(std::uint32_t color) { return (color * 0x9E3779B1u) >> 23; }
+
+  std::array<std::uint32_t, kSlots> keys_;
+  std::array<std::int16_t, kSlots> indices_{};
+};
+
 // The table a frame's pixels are written against, as the writer picks it.
 struct FrameTable {
   FrameTable(const TGIFImage& image, const TGIFSubImage& frame)
@@ -157,11 +190,22 @@ struct FramePlan {
   std::bitset<256> required;            // indices of changed pixels
 };
 
+// What every frame's recoding reuses: allocated afresh per frame, the
+// buffers' page faults cost more than the planning.
+struct RecodeBuffers {
+  std::vector<std::uint32_t> look;      // the screen under each frame pixel
+  std::vector<std::uint8_t> unchanged;  // per frame pixel
+  FramePlan plan;
+  std::vector<PixelOptions> variant;    // the plan's options, altered
+  std::vector<std::uint8_t> best, trial; // chosen pixels
+};
+
 class FrameRecoder {
 public:
-  FrameRecoder(TGIFImage& image, TGIFSubImage& frame)
+  FrameRecoder(TGIFImage& image, TGIFSubImage& frame, RecodeBuffers& buffers)
       : image_(image), frame_(frame), table_(image, frame), map_(table_.map), codeSize_(table_.codeSize),
-        colorLimit_(table_.colorLimit), transparent_(TransparentIndexOf(frame)) {}
+        colorLimit_(table_.colorLimit), transparent_(TransparentIndexOf(frame)), buffers_(buffers),
+        plan_(buffers.plan) {}
 
   // False when the frame holds indices that cannot be written, or is
   // restored to the picture before it: the painter draws such a frame
@@ -171,8 +215,11 @@ public:
     if (transparent_ >= colorLimit_ || PlayedDisposal(frame_) == dcPrevious)
       return false;
     const int width = frame_.Width(), height = frame_.Height();
-    std::vector<std::uint32_t> look(std::size_t(width) * height);
-    std::vector<std::uint8_t> unchanged(look.size());
+    std::vector<std::uint32_t>& look = buffers_.look;
+    std::vector<std::uint8_t>& unchanged = buffers_.unchanged;
+    look.resize(std::size_t(width) * height);
+    unchanged.resize(look.size());
+    plan_.required.reset();
     // Each index's colour; an index without one matches no colour shown.
     std::array<std::uint32_t, 256> keyOf;
     keyOf.fill(kUnknown);
@@ -212,42 +259,38 @@ public:
 
     // The first index of every colour of the table, for pixels that may
     // show the screen's colour with another entry.
-    std::vector<std::pair<std::uint32_t, int>> byColor;
+    ColorIndex firstIndexOf;
     for (int i = map_.Count() - 1; i >= 0; --i)
       if (i < colorLimit_ && i != transparent_)
-        byColor.emplace_back(ColorKey(map_, i), i);
-    std::sort(byColor.begin(), byColor.end());
-    auto indexOf = [&](std::uint32_t color) -> int {
-      auto it = std::lower_bound(byColor.begin(), byColor.end(), std::make_pair(color, -1));
-      return it != byColor.end() && it->first == color ? it->second : -1;
-    };
+        firstIndexOf.Set(ColorKey(map_, i), i);
     // An unchanged pixel that is not transparent shows its own colour.
     std::array<int, 256> sameAs;
     for (int i = 0; i < 256; ++i)
-      sameAs[std::size_t(i)] = keyOf[std::size_t(i)] == kUnknown ? -1 : indexOf(keyOf[std::size_t(i)]);
+      sameAs[std::size_t(i)] = keyOf[std::size_t(i)] == kUnknown ? -1 : firstIndexOf.Find(keyOf[std::size_t(i)]);
 
     const Rect& area = plan_.area;
-    plan_.options.reserve(std::size_t(area.Width()) * std::size_t(area.Height()));
-    plan_.unchanged.reserve(plan_.options.capacity());
+    plan_.options.resize(std::size_t(area.Width()) * std::size_t(area.Height()));
+    plan_.unchanged.resize(plan_.options.size());
+    std::size_t i = 0;
     for (const int ry : EncodedRowOrder(area.Height(), frame_.Interlaced())) {
       const int y = area.top + ry;
       const std::uint8_t* row = std::as_const(frame_).RowAt(y);
-      for (int x = area.left; x < area.right; ++x) {
+      for (int x = area.left; x < area.right; ++x, ++i) {
         const std::size_t at = std::size_t(y) * width + x;
-        PixelOptions pixel;
+        PixelOptions& pixel = plan_.options[i];
+        pixel = PixelOptions{};
         pixel.index[0] = row[x];
-        if (unchanged[at]) {
-          const int same = row[x] != transparent_ ? sameAs[row[x]]
-                           : look[at] != kUnknown && look[at] != kCleared ? indexOf(look[at]) : -1;
-          if (same >= 0)
-            pixel.Add(same);
-          if (transparent_ >= 0)
-            pixel.Add(transparent_);
-        } else {
+        plan_.unchanged[i] = unchanged[at];
+        if (!unchanged[at]) {
           plan_.required.set(row[x]);
+          continue;
         }
-        plan_.options.push_back(pixel);
-        plan_.unchanged.push_back(unchanged[at]);
+        const int same = row[x] != transparent_ ? sameAs[row[x]]
+                         : look[at] != kUnknown && look[at] != kCleared ? firstIndexOf.Find(look[at]) : -1;
+        if (same >= 0)
+          pixel.Add(same);
+        if (transparent_ >= 0)
+          pixel.Add(transparent_);
       }
     }
     return true;
@@ -256,47 +299,43 @@ public:
   // Chooses the pixels, with a new transparent index or a small table of
   // the frame's own where either is smaller.
   void Apply() {
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t>& pixels = buffers_.best;
+    std::vector<std::uint8_t>& trial = buffers_.trial;
+    std::vector<PixelOptions>& variant = buffers_.variant;
     std::size_t size = ChoosePixelsForLzw(plan_.options, codeSize_, pixels, transparent_);
+    auto keepIfSmaller = [&](std::size_t trialSize, bool onTie = false) {
+      if (trialSize > size || (trialSize == size && !onTie))
+        return false;
+      size = trialSize;
+      pixels.swap(trial);
+      return true;
+    };
     // Transparent holes break the strings of a dithered picture: unchanged
     // pixels may do better keeping a colour.
     if (transparent_ >= 0) {
-      std::vector<std::uint8_t> opaque;
-      const std::size_t opaqueSize = ChoosePixelsForLzw(WithoutTransparent(plan_.options), codeSize_, opaque);
-      if (opaqueSize < size) {
-        size = opaqueSize;
-        pixels = std::move(opaque);
-      }
+      WithoutTransparent(variant);
+      keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial));
     }
-    std::vector<std::uint8_t> kept;
-    if (const std::size_t keptSize = PixelsAsTheyAre(kept); keptSize < size) {
-      size = keptSize;
-      pixels = std::move(kept);
-    }
+    keepIfSmaller(PixelsAsTheyAre(trial));
     std::optional<int> newTransparent;
     const std::size_t controlCost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
     if (transparent_ < 0) {
       if (const std::optional<int> slot = FreeSlot()) {
-        std::vector<PixelOptions> options = plan_.options;
-        for (std::size_t i = 0; i < options.size(); ++i)
+        variant = plan_.options;
+        for (std::size_t i = 0; i < variant.size(); ++i)
           if (plan_.unchanged[i])
-            options[i].Add(*slot);
-        std::vector<std::uint8_t> withTransparency;
-        const std::size_t transparentSize = ChoosePixelsForLzw(options, codeSize_, withTransparency, *slot) + controlCost;
+            variant[i].Add(*slot);
         // On a tie too: a frame left with nothing opaque can then go.
-        if (transparentSize <= size) {
-          size = transparentSize;
-          pixels = std::move(withTransparency);
+        if (keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial, *slot) + controlCost, true))
           newTransparent = slot;
-        }
       }
     }
     // A table of the frame's own is part of what it costs.
     if (frame_.LocalMap().Count() > 0)
       size += std::size_t(3) << frame_.LocalMap().Depth();
     std::vector<std::uint8_t> ownTable;
-    if (std::vector<std::uint8_t> ownPixels; TryOwnTable(size, controlCost, ownPixels, ownTable)) {
-      pixels = std::move(ownPixels);
+    if (TryOwnTable(size, controlCost, trial, ownTable)) {
+      pixels.swap(trial);
       newTransparent = int(ownTable.size() / 3) - 1;
     }
     CropFrame(frame_, plan_.area);
@@ -343,7 +382,8 @@ private:
     }
     if (transparent_ >= 0)
       slot[std::size_t(transparent_)] = transparent;
-    std::vector<PixelOptions> options(plan_.options.size());
+    std::vector<PixelOptions>& options = buffers_.variant;
+    options.resize(plan_.options.size());
     for (std::size_t i = 0; i < options.size(); ++i) {
       const PixelOptions& from = plan_.options[i];
       PixelOptions& to = options[i];
@@ -367,7 +407,8 @@ private:
   // The choices look only a few pixels ahead: the pixels as they are may
   // still pack tighter. Their size as the choice tells it.
   std::size_t PixelsAsTheyAre(std::vector<std::uint8_t>& pixels) const {
-    std::vector<PixelOptions> asIs = plan_.options;
+    std::vector<PixelOptions>& asIs = buffers_.variant;
+    asIs = plan_.options;
     for (PixelOptions& pixel : asIs)
       pixel.count = 1;
     return ChoosePixelsForLzw(asIs, codeSize_, pixels);
@@ -375,8 +416,9 @@ private:
 
   // The options without the transparent index wherever a colour can stand
   // in for it.
-  std::vector<PixelOptions> WithoutTransparent(const std::vector<PixelOptions>& options) const {
-    std::vector<PixelOptions> opaque(options.size());
+  void WithoutTransparent(std::vector<PixelOptions>& opaque) const {
+    const std::vector<PixelOptions>& options = plan_.options;
+    opaque.resize(options.size());
     for (std::size_t i = 0; i < options.size(); ++i) {
       const PixelOptions& from = options[i];
       PixelOptions& to = opaque[i];
@@ -387,7 +429,6 @@ private:
       if (to.count == 0)
         to = from;
     }
-    return opaque;
   }
 
   // An index of the table that no changed pixel shows; else the entry after
@@ -415,7 +456,8 @@ private:
   const int codeSize_;
   const int colorLimit_;
   const int transparent_;
-  FramePlan plan_;
+  RecodeBuffers& buffers_;
+  FramePlan& plan_;
 };
 
 } // namespace
@@ -448,6 +490,7 @@ void RecodeChangedAreas(TGIFImage& image) {
   }
 
   KnownScreen screen(image.Width(), image.Height());
+  RecodeBuffers buffers;
   for (int k = 0; k < end; ++k) {
     TGIFSubImage& frame = frames[k];
     if (k == restart)
@@ -458,7 +501,7 @@ void RecodeChangedAreas(TGIFImage& image) {
     // repeat.
     if (PlayedDisposal(frame) == dcBackground && k + 1 < end && screen.ClearingIsRepainted(frame, next))
       SetPlayedDisposal(frame, dcNone);
-    FrameRecoder recoder(image, frame);
+    FrameRecoder recoder(image, frame, buffers);
     if (recoder.Plan(screen, next))
       recoder.Apply();
     screen.Play(frame, FrameTable(image, frame));

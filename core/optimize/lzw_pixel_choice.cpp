@@ -124,17 +124,27 @@ std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int ini
         chosen = pixel.index[0];
         code = table.Child(prefix, chosen);
       } else {
-        int bestRank = -1;
+        int children[3], continuing = 0;
         for (int o = 0; o < pixel.count; ++o) {
-          const int value = pixel.index[o];
-          const int child = table.Child(prefix, value);
-          if (!child)
-            continue;
-          const int r = rank(i, value, Reach(table, options, child, i + 1));
-          if (r > bestRank) {
-            bestRank = r;
-            code = child;
-            chosen = value;
+          children[o] = table.Child(prefix, pixel.index[o]);
+          if (children[o]) {
+            ++continuing;
+            code = children[o];
+            chosen = pixel.index[o];
+          }
+        }
+        // Only where several options go on does it matter how far.
+        if (continuing > 1) {
+          int bestRank = -1;
+          for (int o = 0; o < pixel.count; ++o) {
+            if (!children[o])
+              continue;
+            const int r = rank(i, pixel.index[o], Reach(table, options, children[o], i + 1));
+            if (r > bestRank) {
+              bestRank = r;
+              code = children[o];
+              chosen = pixel.index[o];
+            }
           }
         }
       }
