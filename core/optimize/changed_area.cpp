@@ -130,13 +130,24 @@ public:
     const TDisposalCode disposal = PlayedDisposal(frame);
     if (disposal == dcPrevious)
       return; // the picture from before the frame comes back
+    if (disposal == dcBackground) {
+      ForEachShownRow(frame, [&](const std::uint8_t*, std::size_t at, int count) {
+        std::fill_n(colors_.begin() + std::ptrdiff_t(at), count, kCleared);
+        return true;
+      });
+      return;
+    }
+    // Each index's colour as the screen holds it; the transparent one keeps
+    // what is there.
+    std::array<std::uint32_t, 256> shows;
+    for (int i = 0; i < 256; ++i)
+      shows[std::size_t(i)] = i < colorLimit && i < map.Count() ? ColorKey(map, i) : kUnknown;
     const int transparent = TransparentIndexOf(frame);
-    ForEachShownPixel(frame, [&](std::uint8_t index, int sx, int sy) {
-      std::uint32_t& color = colors_[std::size_t(sy) * width_ + sx];
-      if (disposal == dcBackground)
-        color = kCleared;
-      else if (index != transparent)
-        color = index < colorLimit && index < map.Count() ? ColorKey(map, index) : kUnknown;
+    ForEachShownRow(frame, [&](const std::uint8_t* row, std::size_t at, int count) {
+      std::uint32_t* screen = colors_.data() + at;
+      for (int x = 0; x < count; ++x)
+        if (row[x] != transparent)
+          screen[x] = shows[row[x]];
       return true;
     });
   }
@@ -144,8 +155,9 @@ public:
   // Whether nothing painted shows anywhere under the frame: restoring the
   // picture from before it then is clearing to the background.
   bool ClearedUnder(const TGIFSubImage& frame) const {
-    return ForEachShownPixel(frame, [&](std::uint8_t, int sx, int sy) {
-      return colors_[std::size_t(sy) * width_ + sx] == kCleared;
+    return ForEachShownRow(frame, [&](const std::uint8_t*, std::size_t at, int count) {
+      const std::uint32_t* screen = colors_.data() + at;
+      return std::all_of(screen, screen + count, [](std::uint32_t color) { return color == kCleared; });
     });
   }
 
@@ -154,26 +166,29 @@ public:
   // the next frame paints over it anyway.
   bool ClearingIsRepainted(const TGIFSubImage& frame, const Repainting& next) const {
     const int transparent = TransparentIndexOf(frame);
-    return ForEachShownPixel(frame, [&](std::uint8_t index, int sx, int sy) {
-      return (index == transparent && colors_[std::size_t(sy) * width_ + sx] == kCleared) || next.Paints(sx, sy);
+    return ForEachShownRow(frame, [&](const std::uint8_t* row, std::size_t at, int count) {
+      const std::uint32_t* screen = colors_.data() + at;
+      const int sx = int(at % std::size_t(width_)), sy = int(at / std::size_t(width_));
+      for (int x = 0; x < count; ++x)
+        if (!(row[x] == transparent && screen[x] == kCleared) && !next.Paints(sx + x, sy))
+          return false;
+      return true;
     });
   }
 
 private:
-  // Calls visit(index, screenX, screenY) for each of the frame's pixels that
-  // lies on the screen, until it answers false; false then.
+  // Calls visit(frame pixels, screen offset under them, count) for each
+  // part of a frame row that lies on the screen, until it answers false;
+  // false then.
   template <typename Visit>
-  bool ForEachShownPixel(const TGIFSubImage& frame, Visit visit) const {
-    for (int y = 0; y < frame.Height(); ++y) {
-      const int sy = frame.Top() + y;
-      if (sy < 0 || sy >= height_)
-        continue;
-      const std::uint8_t* row = frame.RowAt(y);
-      for (int x = 0; x < frame.Width(); ++x) {
-        const int sx = frame.Left() + x;
-        if (sx >= 0 && sx < width_ && !visit(row[x], sx, sy))
-          return false;
-      }
+  bool ForEachShownRow(const TGIFSubImage& frame, Visit visit) const {
+    const int first = std::max(0, -frame.Left()), last = std::min(frame.Width(), width_ - frame.Left());
+    if (first >= last)
+      return true;
+    for (int y = std::max(0, -frame.Top()); y < std::min(frame.Height(), height_ - frame.Top()); ++y) {
+      const std::size_t at = std::size_t(frame.Top() + y) * std::size_t(width_) + std::size_t(frame.Left() + first);
+      if (!visit(frame.RowAt(y) + first, at, last - first))
+        return false;
     }
     return true;
   }
