@@ -75,7 +75,7 @@ int RunOptimize(const Args& args) {
     output = file.Bytes;
   } else {
     TGIFImage image;
-    MemoryStream source(input);
+    ByteViewStream source(input);
     image.LoadFromStream(source);
     if (all)
       ReportSizeChoices(OptimizeForSize(image));
@@ -87,7 +87,7 @@ int RunOptimize(const Args& args) {
     }
     MemoryStream encoded;
     image.SaveToStream(encoded);
-    output = encoded.Bytes();
+    output = encoded.TakeBytes();
   }
   WriteFileAtomically(parsed.positional[1], output);
 

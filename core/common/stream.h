@@ -48,6 +48,9 @@ public:
 
   const std::vector<std::uint8_t>& Bytes() const { return data_; }
   std::vector<std::uint8_t> TakeBytes();
+  // Room for that many bytes without growing: a large file's growth would
+  // hold it about twice at its last step.
+  void Reserve(std::size_t bytes) { data_.reserve(bytes); }
 
 private:
   std::vector<std::uint8_t> data_;

@@ -20,10 +20,13 @@ namespace avuz {
 
 namespace {
 
-std::vector<std::uint8_t> Encoded(TGIFImage& image, LzwEncoding encoding = LzwEncoding::Standard) {
+// expected: about the size the file will have.
+std::vector<std::uint8_t> Encoded(TGIFImage& image, LzwEncoding encoding = LzwEncoding::Standard,
+                                  std::size_t expected = 0) {
   MemoryStream bytes;
+  bytes.Reserve(expected);
   image.SaveToStream(bytes, encoding);
-  return bytes.Bytes();
+  return bytes.TakeBytes();
 }
 
 bool HasLocalTable(const TGIFImage& image) {
@@ -52,18 +55,19 @@ struct Candidate {
 };
 
 // The smaller of the recoded animation with and without one table, as
-// written with encoding; none when no candidate could be written.
-std::optional<Candidate> BestCandidate(const TGIFImage& image, LzwEncoding encoding, int& colorsNotFitting) {
+// written with encoding; none when no candidate could be written. The
+// animation given becomes the first candidate: a copy would hold its pixels
+// twice.
+std::optional<Candidate> BestCandidate(std::unique_ptr<TGIFImage> trial, LzwEncoding encoding,
+                                       std::size_t expected, int& colorsNotFitting) {
   std::optional<Candidate> best;
   auto consider = [&](std::unique_ptr<TGIFImage> trial, bool merged) {
     RecodeForSize(*trial);
-    std::vector<std::uint8_t> bytes = Encoded(*trial, encoding);
+    std::vector<std::uint8_t> bytes = Encoded(*trial, encoding, expected);
     if (!best || bytes.size() < best->bytes.size())
       best = Candidate{merged, std::move(trial), std::move(bytes)};
   };
   try {
-    auto trial = std::make_unique<TGIFImage>();
-    trial->Assign(&image);
     OptimizeAnimation(*trial, kOptions);
     // With every frame on the global table, merging would only sort it:
     // no candidate of its own.
@@ -89,7 +93,10 @@ std::optional<Candidate> BestCandidate(const TGIFImage& image, LzwEncoding encod
 
 TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
   TSizeOptimizeResult result;
-  const std::optional<Candidate> best = BestCandidate(image, LzwEncoding::Standard, result.ColorsNotFitting);
+  auto trial = std::make_unique<TGIFImage>();
+  trial->Assign(&image);
+  const std::optional<Candidate> best =
+      BestCandidate(std::move(trial), LzwEncoding::Standard, 0, result.ColorsNotFitting);
   if (!best || best->bytes.size() >= Encoded(image).size())
     return result;
   // The steps give the same result again on the document itself; assigning
@@ -104,11 +111,12 @@ TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
 }
 
 TOptimizedFile OptimizeFileForSize(const std::vector<std::uint8_t>& input) {
-  TGIFImage image;
-  MemoryStream source(input);
-  image.LoadFromStream(source);
+  auto image = std::make_unique<TGIFImage>();
+  ByteViewStream source(input);
+  image->LoadFromStream(source);
   TOptimizedFile file;
-  std::optional<Candidate> best = BestCandidate(image, LzwEncoding::Smallest, file.Result.ColorsNotFitting);
+  std::optional<Candidate> best =
+      BestCandidate(std::move(image), LzwEncoding::Smallest, input.size(), file.Result.ColorsNotFitting);
   if (best && best->bytes.size() < input.size()) {
     file.Bytes = std::move(best->bytes);
     file.Result.Options = kOptions;
