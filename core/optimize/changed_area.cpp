@@ -203,6 +203,8 @@ struct FramePlan {
   std::vector<PixelOptions> options;    // per pixel of area, in encoding order
   std::vector<bool> unchanged;          // shows what the screen shows already
   std::bitset<256> required;            // indices of changed pixels
+  bool anyChoice = false;               // some pixel has more than one option
+  bool anyUnchanged = false;
 };
 
 // What every frame's recoding reuses: allocated afresh per frame, the
@@ -235,6 +237,7 @@ public:
     look.resize(std::size_t(width) * height);
     unchanged.resize(look.size());
     plan_.required.reset();
+    plan_.anyChoice = plan_.anyUnchanged = false;
     // Each index's colour; an index without one matches no colour shown.
     std::array<std::uint32_t, 256> keyOf;
     keyOf.fill(kUnknown);
@@ -306,6 +309,8 @@ public:
           pixel.Add(same);
         if (transparent_ >= 0)
           pixel.Add(transparent_);
+        plan_.anyUnchanged = true;
+        plan_.anyChoice |= pixel.count > 1;
       }
     }
     return true;
@@ -326,15 +331,18 @@ public:
       return true;
     };
     // Transparent holes break the strings of a dithered picture: unchanged
-    // pixels may do better keeping a colour.
-    if (transparent_ >= 0) {
-      WithoutTransparent(variant);
-      keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial));
+    // pixels may do better keeping a colour. Without a choice, both
+    // variants are the pixels as they are.
+    if (plan_.anyChoice) {
+      if (transparent_ >= 0) {
+        WithoutTransparent(variant);
+        keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial));
+      }
+      keepIfSmaller(PixelsAsTheyAre(trial));
     }
-    keepIfSmaller(PixelsAsTheyAre(trial));
     std::optional<int> newTransparent;
     const std::size_t controlCost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
-    if (transparent_ < 0) {
+    if (transparent_ < 0 && plan_.anyUnchanged) {
       if (const std::optional<int> slot = FreeSlot()) {
         variant = plan_.options;
         for (std::size_t i = 0; i < variant.size(); ++i)
