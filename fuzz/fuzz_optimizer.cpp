@@ -4,7 +4,8 @@
 // the same times, also after writing and reading back.
 //
 // Input: one byte of options (bits 0-3 the optimizer's options, bit 4 the
-// merge into one table), then the GIF file.
+// merge into one table, bit 5 instead the smallest file as "optimize --all"
+// writes it), then the GIF file.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -12,6 +13,7 @@
 
 #include "optimize/animation_optimizer.h"
 #include "optimize/color_map_optimizer.h"
+#include "optimize/optimize_for_size.h"
 #include "common/gif_exception.h"
 #include "common/stream.h"
 #include "gif/gif_image.h"
@@ -62,6 +64,13 @@ std::vector<std::uint8_t> Written(TGIFImage& image) {
   return out.TakeBytes();
 }
 
+void ExpectPlaysAsBefore(const std::vector<ShownPicture>& before, const std::vector<std::uint8_t>& bytes) {
+  TGIFImage reread;
+  avuz::ByteViewStream in(bytes);
+  reread.LoadFromStream(in);
+  ExpectSamePlayback(before, PlayedTimeline(reread), reread.Frames().Count() > 1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,16 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 
   const std::vector<ShownPicture> before = PlayedTimeline(image);
+  if (data[0] & 0x20) {
+    ExpectPlaysAsBefore(before, avuz::OptimizeFileForSize(std::vector<std::uint8_t>(data + 1, data + size)).Bytes);
+    return 0;
+  }
   avuz::OptimizeAnimation(image, options);
   if (mergeTables && avuz::RunColorMapOptimizer(image) > 0)
     return 0;
   const bool timing = image.Frames().Count() > 1;
   ExpectSamePlayback(before, PlayedTimeline(image), timing);
-
-  TGIFImage reread;
-  const std::vector<std::uint8_t> bytes = Written(image);
-  avuz::ByteViewStream in(bytes);
-  reread.LoadFromStream(in);
-  ExpectSamePlayback(before, PlayedTimeline(reread), timing);
+  ExpectPlaysAsBefore(before, Written(image));
   return 0;
 }
