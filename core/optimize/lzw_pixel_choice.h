@@ -21,6 +21,9 @@ struct PixelOptions {
   }
 };
 
+// Rows in the order the encoder writes them.
+std::vector<int> EncodedRowOrder(int height, bool interlaced);
+
 // Picks one option per pixel so that the LZW strings of the standard
 // encoder (same code size, same table resets) run long, and writes the
 // choice into pixels. The pixels are given in the order they are encoded
@@ -28,9 +31,6 @@ struct PixelOptions {
 // data as written, sub-block framing included. Where options do equally
 // well, preferred (the transparent index; -1 for none) is taken: its runs
 // tend to grow.
-// Rows in the order the encoder writes them.
-std::vector<int> EncodedRowOrder(int height, bool interlaced);
-
 std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int initialCodeSize,
                                std::vector<std::uint8_t>& pixels, int preferred = -1);
 
