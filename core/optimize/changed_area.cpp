@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "optimize/loop_passes.h"
 #include "optimize/lzw_pixel_choice.h"
 #include "optimize/opaque_crop.h"
+#include "common/work_ahead.h"
 
 namespace avuz {
 
@@ -26,11 +28,6 @@ constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
 constexpr std::uint32_t kCleared = 0xFFFFFFFE;
 // What a graphic control block costs a frame that has none.
 constexpr std::size_t kControlBlockBytes = 8;
-
-std::uint32_t ColorKey(const TGIFColorMap& map, int index) {
-  const std::uint8_t* rgb = map.Data() + index * 3;
-  return std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
-}
 
 // Colours to the index that shows them: open addressing over twice the
 // entries a table can have, for a lookup per pixel of a dithered picture.
@@ -67,14 +64,37 @@ private:
 
 // The table a frame's pixels are written against, as the writer picks it.
 struct FrameTable {
-  FrameTable(const TGIFImage& image, const TGIFSubImage& frame)
-      : map(frame.EffectiveMap()),
-        codeSize(frame.LocalMap().Count() > 0 ? frame.LocalMap().Depth() : image.TableDepth()),
-        colorLimit(frame.LocalMap().Count() > 0 ? map.Count() : 1 << codeSize) {}
+  const std::uint8_t* rgb = nullptr; // red, green, blue per entry
+  int count = 0;
+  int codeSize = 0;
+  int colorLimit = 0; // indices at or above cannot be written
 
-  const TGIFColorMap& map;
-  const int codeSize;
-  const int colorLimit; // indices at or above cannot be written
+  std::uint32_t Key(int index) const {
+    const std::uint8_t* color = rgb + index * 3;
+    return std::uint32_t(color[0]) << 16 | std::uint32_t(color[1]) << 8 | color[2];
+  }
+};
+
+// The tables as the recoding found them. Later frames are planned while
+// earlier ones take their new pixels, which may grow the global table: no
+// plan reads a table that is changing. A frame's own table changes only
+// when the frame itself takes its pixels.
+class StartTables {
+public:
+  explicit StartTables(const TGIFImage& image)
+      : global_(image.GlobalMap().Data(), image.GlobalMap().Data() + 3 * image.GlobalMap().Count()),
+        tableDepth_(image.TableDepth()) {}
+
+  FrameTable Of(const TGIFSubImage& frame) const {
+    const TGIFColorMap& local = frame.LocalMap();
+    if (local.Count() > 0)
+      return {local.Data(), local.Count(), local.Depth(), local.Count()};
+    return {global_.data(), int(global_.size() / 3), tableDepth_, 1 << tableDepth_};
+  }
+
+private:
+  const std::vector<std::uint8_t> global_;
+  const int tableDepth_;
 };
 
 // The frame after one restored to the background, as far as it paints over
@@ -83,9 +103,9 @@ struct FrameTable {
 class Repainting {
 public:
   Repainting() = default;
-  Repainting(const TGIFImage& image, const TGIFSubImage& next)
+  Repainting(const TGIFSubImage& next, const FrameTable& table)
       : next_(next.IsEmpty() || PlayedDisposal(next) == dcPrevious ? nullptr : &next),
-        transparent_(TransparentIndexOf(next)), colorLimit_(FrameTable(image, next).colorLimit) {}
+        transparent_(TransparentIndexOf(next)), colorLimit_(std::min(table.colorLimit, table.count)) {}
 
   // Whether the next frame paints a colour at the screen position.
   bool Paints(int sx, int sy) const {
@@ -95,14 +115,18 @@ public:
     if (nx < 0 || ny < 0 || nx >= next_->Width() || ny >= next_->Height())
       return false;
     const int index = next_->RowAt(ny)[nx];
-    return index != transparent_ && index < colorLimit_ && index < next_->EffectiveMap().Count();
+    return index != transparent_ && index < colorLimit_;
   }
 
 private:
   const TGIFSubImage* next_ = nullptr;
   int transparent_ = -1;
-  int colorLimit_ = 0;
+  int colorLimit_ = 0; // indices at or above show no colour of their own
 };
+
+Rect WholeOf(const TGIFSubImage& frame) {
+  return Rect{0, 0, frame.Width(), frame.Height()};
+}
 
 // The screen as every loop pass shows it before the frame at hand:
 // a colour per pixel, kCleared, or kUnknown. Before the first frame
@@ -123,15 +147,15 @@ public:
     return x >= 0 && y >= 0 && x < width_ && y < height_ ? colors_[std::size_t(y) * width_ + x] : kUnknown;
   }
 
-  // What the frame leaves behind after its disposal.
-  void Play(const TGIFSubImage& frame, const FrameTable& table) {
-    const TGIFColorMap& map = table.map;
-    const int colorLimit = table.colorLimit;
+  // What the frame leaves behind after its disposal, as far as the area of
+  // the frame it keeps after recoding: beyond it the frame showed what was
+  // there already, and clearing does not reach there.
+  void Play(const TGIFSubImage& frame, const FrameTable& table, const Rect& area) {
     const TDisposalCode disposal = PlayedDisposal(frame);
     if (disposal == dcPrevious)
       return; // the picture from before the frame comes back
     if (disposal == dcBackground) {
-      ForEachShownRow(frame, [&](const std::uint8_t*, std::size_t at, int count) {
+      ForEachShownRow(frame, area, [&](const std::uint8_t*, std::size_t at, int count) {
         std::fill_n(colors_.begin() + std::ptrdiff_t(at), count, kCleared);
         return true;
       });
@@ -141,9 +165,9 @@ public:
     // what is there.
     std::array<std::uint32_t, 256> shows;
     for (int i = 0; i < 256; ++i)
-      shows[std::size_t(i)] = i < colorLimit && i < map.Count() ? ColorKey(map, i) : kUnknown;
+      shows[std::size_t(i)] = i < table.colorLimit && i < table.count ? table.Key(i) : kUnknown;
     const int transparent = TransparentIndexOf(frame);
-    ForEachShownRow(frame, [&](const std::uint8_t* row, std::size_t at, int count) {
+    ForEachShownRow(frame, area, [&](const std::uint8_t* row, std::size_t at, int count) {
       std::uint32_t* screen = colors_.data() + at;
       for (int x = 0; x < count; ++x)
         if (row[x] != transparent)
@@ -155,7 +179,7 @@ public:
   // Whether nothing painted shows anywhere under the frame: restoring the
   // picture from before it then is clearing to the background.
   bool ClearedUnder(const TGIFSubImage& frame) const {
-    return ForEachShownRow(frame, [&](const std::uint8_t*, std::size_t at, int count) {
+    return ForEachShownRow(frame, WholeOf(frame), [&](const std::uint8_t*, std::size_t at, int count) {
       const std::uint32_t* screen = colors_.data() + at;
       return std::all_of(screen, screen + count, [](std::uint32_t color) { return color == kCleared; });
     });
@@ -166,7 +190,7 @@ public:
   // the next frame paints over it anyway.
   bool ClearingIsRepainted(const TGIFSubImage& frame, const Repainting& next) const {
     const int transparent = TransparentIndexOf(frame);
-    return ForEachShownRow(frame, [&](const std::uint8_t* row, std::size_t at, int count) {
+    return ForEachShownRow(frame, WholeOf(frame), [&](const std::uint8_t* row, std::size_t at, int count) {
       const std::uint32_t* screen = colors_.data() + at;
       const int sx = int(at % std::size_t(width_)), sy = int(at / std::size_t(width_));
       for (int x = 0; x < count; ++x)
@@ -178,14 +202,14 @@ public:
 
 private:
   // Calls visit(frame pixels, screen offset under them, count) for each
-  // part of a frame row that lies on the screen, until it answers false;
-  // false then.
+  // part of a row of the frame's area that lies on the screen, until it
+  // answers false; false then.
   template <typename Visit>
-  bool ForEachShownRow(const TGIFSubImage& frame, Visit visit) const {
-    const int first = std::max(0, -frame.Left()), last = std::min(frame.Width(), width_ - frame.Left());
+  bool ForEachShownRow(const TGIFSubImage& frame, const Rect& area, Visit visit) const {
+    const int first = std::max(area.left, -frame.Left()), last = std::min(area.right, width_ - frame.Left());
     if (first >= last)
       return true;
-    for (int y = std::max(0, -frame.Top()); y < std::min(frame.Height(), height_ - frame.Top()); ++y) {
+    for (int y = std::max(area.top, -frame.Top()); y < std::min(area.bottom, height_ - frame.Top()); ++y) {
       const std::size_t at = std::size_t(frame.Top() + y) * std::size_t(width_) + std::size_t(frame.Left() + first);
       if (!visit(frame.RowAt(y) + first, at, last - first))
         return false;
@@ -197,43 +221,55 @@ private:
   std::vector<std::uint32_t> colors_;
 };
 
-// One frame's pixels against the known screen.
-struct FramePlan {
+// One frame's pixels against the known screen, and the pixels chosen for
+// them. Reused from frame to frame: allocated afresh for each, the buffers'
+// page faults cost more than the planning.
+struct FrameWork {
+  int frame = 0;
+  FrameTable table;
+  bool planned = false;                 // false: the frame stays as it is
   Rect area;                            // the changed rectangle, frame coordinates
   std::vector<PixelOptions> options;    // per pixel of area, in encoding order
   std::vector<bool> unchanged;          // shows what the screen shows already
   std::bitset<256> required;            // indices of changed pixels
   bool anyChoice = false;               // some pixel has more than one option
   bool anyUnchanged = false;
+
+  std::vector<std::uint8_t> pixels;     // chosen, in encoding order
+  std::vector<std::uint8_t> ownTable;   // red, green, blue per entry; empty: none
+  std::optional<int> newTransparent;
 };
 
-// What every frame's recoding reuses: allocated afresh per frame, the
-// buffers' page faults cost more than the planning.
-struct RecodeBuffers {
-  std::vector<std::uint32_t> look;      // the screen under each frame pixel
-  std::vector<std::uint8_t> unchanged;  // per frame pixel
-  FramePlan plan;
+// The planning's buffers, per frame pixel; one plan at a time uses them.
+struct PlanBuffers {
+  std::vector<std::uint32_t> look;      // the screen under the pixel
+  std::vector<std::uint8_t> unchanged;
+};
+
+// The choosing's buffers, one set per thread.
+struct ChoiceBuffers {
   std::vector<PixelOptions> variant;    // the plan's options, altered
-  std::vector<std::uint8_t> best, trial; // chosen pixels
+  std::vector<std::uint8_t> trial;      // pixels chosen for them
 };
 
+// Plans a frame (in frame order), chooses its pixels (on any thread) and
+// gives them to the frame (in frame order again).
 class FrameRecoder {
 public:
-  FrameRecoder(TGIFImage& image, TGIFSubImage& frame, RecodeBuffers& buffers)
-      : image_(image), frame_(frame), table_(image, frame), map_(table_.map), codeSize_(table_.codeSize),
-        colorLimit_(table_.colorLimit), transparent_(TransparentIndexOf(frame)), buffers_(buffers),
-        plan_(buffers.plan) {}
+  FrameRecoder(const TGIFImage& image, TGIFSubImage& frame, FrameWork& work)
+      : image_(image), frame_(frame), table_(work.table), codeSize_(table_.codeSize),
+        colorLimit_(table_.colorLimit), transparent_(TransparentIndexOf(frame)), plan_(work) {}
 
   // False when the frame holds indices that cannot be written, or is
   // restored to the picture before it: the painter draws such a frame
   // straight onto the screen, where its transparent pixels do not show what
   // is under them as elsewhere.
-  bool Plan(const KnownScreen& screen, const Repainting& next) {
+  bool Plan(const KnownScreen& screen, const Repainting& next, PlanBuffers& buffers) {
     if (transparent_ >= colorLimit_ || PlayedDisposal(frame_) == dcPrevious)
       return false;
     const int width = frame_.Width(), height = frame_.Height();
-    std::vector<std::uint32_t>& look = buffers_.look;
-    std::vector<std::uint8_t>& unchanged = buffers_.unchanged;
+    std::vector<std::uint32_t>& look = buffers.look;
+    std::vector<std::uint8_t>& unchanged = buffers.unchanged;
     look.resize(std::size_t(width) * height);
     unchanged.resize(look.size());
     plan_.required.reset();
@@ -241,8 +277,8 @@ public:
     // Each index's colour; an index without one matches no colour shown.
     std::array<std::uint32_t, 256> keyOf;
     keyOf.fill(kUnknown);
-    for (int i = 0; i < std::min(map_.Count(), 256); ++i)
-      keyOf[std::size_t(i)] = ColorKey(map_, i);
+    for (int i = 0; i < std::min(table_.count, 256); ++i)
+      keyOf[std::size_t(i)] = table_.Key(i);
     const TDisposalCode disposal = PlayedDisposal(frame_);
     const bool clears = disposal == dcBackground;
     int left = width, top = height, right = -1, bottom = -1;
@@ -278,9 +314,9 @@ public:
     // The first index of every colour of the table, for pixels that may
     // show the screen's colour with another entry.
     ColorIndex firstIndexOf;
-    for (int i = map_.Count() - 1; i >= 0; --i)
+    for (int i = table_.count - 1; i >= 0; --i)
       if (i < colorLimit_ && i != transparent_)
-        firstIndexOf.Set(ColorKey(map_, i), i);
+        firstIndexOf.Set(table_.Key(i), i);
     // An unchanged pixel that is not transparent shows its own colour.
     std::array<int, 256> sameAs;
     for (int i = 0; i < 256; ++i)
@@ -317,11 +353,13 @@ public:
   }
 
   // Chooses the pixels, with a new transparent index or a small table of
-  // the frame's own where either is smaller.
-  void Apply() {
-    std::vector<std::uint8_t>& pixels = buffers_.best;
-    std::vector<std::uint8_t>& trial = buffers_.trial;
-    std::vector<PixelOptions>& variant = buffers_.variant;
+  // the frame's own where either is smaller. Reads only the frame and its
+  // plan: other frames may be taking their pixels meanwhile.
+  void Choose() {
+    thread_local ChoiceBuffers buffers;
+    std::vector<std::uint8_t>& pixels = plan_.pixels;
+    std::vector<std::uint8_t>& trial = buffers.trial;
+    std::vector<PixelOptions>& variant = buffers.variant;
     std::size_t size = ChoosePixelsForLzw(plan_.options, codeSize_, pixels, transparent_);
     auto keepIfSmaller = [&](std::size_t trialSize, bool onTie = false) {
       if (trialSize > size || (trialSize == size && !onTie))
@@ -338,9 +376,10 @@ public:
         WithoutTransparent(variant);
         keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial));
       }
-      keepIfSmaller(PixelsAsTheyAre(trial));
+      keepIfSmaller(PixelsAsTheyAre(variant, trial));
     }
-    std::optional<int> newTransparent;
+    std::optional<int>& newTransparent = plan_.newTransparent;
+    newTransparent.reset();
     const std::size_t controlCost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
     if (transparent_ < 0 && plan_.anyUnchanged) {
       if (const std::optional<int> slot = FreeSlot()) {
@@ -356,21 +395,33 @@ public:
     // A table of the frame's own is part of what it costs.
     if (frame_.LocalMap().Count() > 0)
       size += std::size_t(3) << frame_.LocalMap().Depth();
-    std::vector<std::uint8_t> ownTable;
-    if (TryOwnTable(size, controlCost, trial, ownTable)) {
+    std::vector<std::uint8_t>& ownTable = plan_.ownTable;
+    ownTable.clear();
+    if (TryOwnTable(size, controlCost, variant, trial, ownTable)) {
       pixels.swap(trial);
       newTransparent = int(ownTable.size() / 3) - 1;
     }
+  }
+
+  // The global table grows where a new transparent index lies past it.
+  void Commit(TGIFImage& image) {
+    const std::vector<std::uint8_t>& pixels = plan_.pixels;
+    const std::vector<std::uint8_t>& ownTable = plan_.ownTable;
+    const std::optional<int>& newTransparent = plan_.newTransparent;
     CropFrame(frame_, plan_.area);
     std::size_t i = 0;
     for (const int y : EncodedRowOrder(frame_.Height(), frame_.Interlaced())) {
       std::copy_n(pixels.begin() + std::ptrdiff_t(i), frame_.Width(), frame_.RowAt(y));
       i += std::size_t(frame_.Width());
     }
-    if (!ownTable.empty())
+    if (!ownTable.empty()) {
       frame_.LocalMap().LoadFromTable(ownTable, int(ownTable.size() / 3));
-    else if (newTransparent && *newTransparent == map_.Count())
-      EffectiveMap().Append(RGB(0, 0, 0));
+    } else if (newTransparent) {
+      TGIFColorMap& map =
+          frame_.LocalMap().Count() > 0 ? static_cast<TGIFColorMap&>(frame_.LocalMap()) : image.GlobalMap();
+      while (map.Count() <= *newTransparent)
+        map.Append(RGB(0, 0, 0));
+    }
     if (newTransparent) {
       if (!frame_.ControlBlock())
         frame_.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(frame_));
@@ -383,29 +434,28 @@ private:
   // A table of only the colours the changed pixels show, and a transparent
   // entry last that every unchanged pixel may take: shorter codes where a
   // frame changes few colours. True with the pixels and the table (red,
-  // green, blue per entry) when that beats size.
-  bool TryOwnTable(std::size_t size, std::size_t controlCost, std::vector<std::uint8_t>& pixels,
-                   std::vector<std::uint8_t>& rgb) const {
+  // green, blue per entry) when that beats size; rgb is left alone
+  // otherwise.
+  bool TryOwnTable(std::size_t size, std::size_t controlCost, std::vector<PixelOptions>& options,
+                   std::vector<std::uint8_t>& pixels, std::vector<std::uint8_t>& rgb) const {
     std::array<int, 256> slot;
     slot.fill(-1);
     int count = 0;
+    std::vector<std::uint8_t> colors;
     for (int i = 0; i < 256; ++i) {
       if (!plan_.required.test(std::size_t(i)))
         continue;
-      if (i >= map_.Count())
+      if (i >= table_.count)
         return false; // a pixel without a colour
       slot[std::size_t(i)] = count++;
-      rgb.insert(rgb.end(), map_.Data() + i * 3, map_.Data() + i * 3 + 3);
+      colors.insert(colors.end(), table_.rgb + i * 3, table_.rgb + i * 3 + 3);
     }
     const int transparent = count++;
     const int depth = std::max(1, int(std::bit_width(unsigned(count - 1))));
-    if (depth >= codeSize_) {
-      rgb.clear();
+    if (depth >= codeSize_)
       return false;
-    }
     if (transparent_ >= 0)
       slot[std::size_t(transparent_)] = transparent;
-    std::vector<PixelOptions>& options = buffers_.variant;
     options.resize(plan_.options.size());
     for (std::size_t i = 0; i < options.size(); ++i) {
       const PixelOptions& from = plan_.options[i];
@@ -419,18 +469,16 @@ private:
     }
     const std::size_t own = ChoosePixelsForLzw(options, depth, pixels, transparent) + (std::size_t(3) << depth) +
                             (transparent_ >= 0 ? 0 : controlCost);
-    if (own >= size) {
-      rgb.clear();
+    if (own >= size)
       return false;
-    }
-    rgb.insert(rgb.end(), {0, 0, 0});
+    colors.insert(colors.end(), {0, 0, 0});
+    rgb = std::move(colors);
     return true;
   }
 
   // The choices look only a few pixels ahead: the pixels as they are may
   // still pack tighter. Their size as the choice tells it.
-  std::size_t PixelsAsTheyAre(std::vector<std::uint8_t>& pixels) const {
-    std::vector<PixelOptions>& asIs = buffers_.variant;
+  std::size_t PixelsAsTheyAre(std::vector<PixelOptions>& asIs, std::vector<std::uint8_t>& pixels) const {
     asIs = plan_.options;
     for (PixelOptions& pixel : asIs)
       pixel.count = 1;
@@ -458,29 +506,42 @@ private:
   // the last where the written table has room for it (it is padded to a
   // power of two anyway): a transparent index lies within the table.
   std::optional<int> FreeSlot() const {
-    for (int i = 0; i < std::min(colorLimit_, map_.Count()); ++i)
+    for (int i = 0; i < std::min(colorLimit_, table_.count); ++i)
       if (!plan_.required.test(std::size_t(i)))
         return i;
-    if (map_.Count() < (1 << codeSize_) && !plan_.required.test(std::size_t(map_.Count())))
-      return map_.Count();
+    if (table_.count < (1 << codeSize_) && !plan_.required.test(std::size_t(table_.count)))
+      return table_.count;
     return std::nullopt;
   }
 
-  TGIFColorMap& EffectiveMap() {
-    if (frame_.LocalMap().Count() > 0)
-      return frame_.LocalMap();
-    return image_.GlobalMap();
-  }
-
-  TGIFImage& image_;
+  const TGIFImage& image_;
   TGIFSubImage& frame_;
-  const FrameTable table_;
-  const TGIFColorMap& map_;
+  const FrameTable& table_;
   const int codeSize_;
   const int colorLimit_;
   const int transparent_;
-  RecodeBuffers& buffers_;
-  FramePlan& plan_;
+  FrameWork& plan_;
+};
+
+// Frame work handed back once a frame took its pixels, for a later frame.
+class FrameWorkPool {
+public:
+  std::unique_ptr<FrameWork> Take() {
+    const std::lock_guard lock(mutex_);
+    if (spare_.empty())
+      return std::make_unique<FrameWork>();
+    std::unique_ptr<FrameWork> work = std::move(spare_.back());
+    spare_.pop_back();
+    return work;
+  }
+  void Give(std::unique_ptr<FrameWork> work) {
+    const std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(work));
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<FrameWork>> spare_;
 };
 
 } // namespace
@@ -495,9 +556,10 @@ void RecodeChangedAreas(TGIFImage& image) {
   // What the end of a pass leaves for the next one: the end of the first.
   // Each pixel ends as a frame of the pass left it or as it was before the
   // restart frame, so a pass that starts from that end ends the same.
+  const StartTables tables(image);
   KnownScreen afterPass(image.Width(), image.Height());
   for (int k = 0; k < end; ++k)
-    afterPass.Play(frames[k], FrameTable(image, frames[k]));
+    afterPass.Play(frames[k], tables.Of(frames[k]), WholeOf(frames[k]));
 
   // A frame restored to the picture before it, where that picture is the
   // cleared screen, is restored to the background instead: the screen goes
@@ -509,25 +571,47 @@ void RecodeChangedAreas(TGIFImage& image) {
       beforeFrame.KeepWhereEqual(afterPass);
     if (PlayedDisposal(frame) == dcPrevious && beforeFrame.ClearedUnder(frame))
       SetPlayedDisposal(frame, dcBackground);
-    beforeFrame.Play(frame, FrameTable(image, frame));
+    beforeFrame.Play(frame, tables.Of(frame), WholeOf(frame));
   }
+  if (end == 0)
+    return;
 
+  // Frames are planned in order against the screen before them; their
+  // pixels are chosen on several threads, and given to the frames in order.
   KnownScreen screen(image.Width(), image.Height());
-  RecodeBuffers buffers;
+  PlanBuffers buffers;
+  FrameWorkPool pool;
+  WorkAhead<std::unique_ptr<FrameWork>> ahead(
+      0, end - 1,
+      [&](std::int64_t position) {
+        const int k = int(position);
+        TGIFSubImage& frame = frames[k];
+        if (k == restart)
+          screen.KeepWhereEqual(afterPass);
+        // The last frame's clearing is what the next pass starts from.
+        const Repainting next = k + 1 < end ? Repainting(frames[k + 1], tables.Of(frames[k + 1])) : Repainting();
+        // Keeping the picture lets this frame and the next leave out what
+        // they repeat.
+        if (PlayedDisposal(frame) == dcBackground && k + 1 < end && screen.ClearingIsRepainted(frame, next))
+          SetPlayedDisposal(frame, dcNone);
+        std::unique_ptr<FrameWork> work = pool.Take();
+        work->frame = k;
+        work->table = tables.Of(frame);
+        work->planned = FrameRecoder(image, frame, *work).Plan(screen, next, buffers);
+        // The frame after recoding shows the same within its area, and
+        // clears no more than that.
+        screen.Play(frame, work->table, work->planned ? work->area : WholeOf(frame));
+        return work;
+      },
+      [&](std::unique_ptr<FrameWork>& work) {
+        if (work->planned)
+          FrameRecoder(image, frames[work->frame], *work).Choose();
+      });
   for (int k = 0; k < end; ++k) {
-    TGIFSubImage& frame = frames[k];
-    if (k == restart)
-      screen.KeepWhereEqual(afterPass);
-    // The last frame's clearing is what the next pass starts from.
-    const Repainting next = k + 1 < end ? Repainting(image, frames[k + 1]) : Repainting();
-    // Keeping the picture lets this frame and the next leave out what they
-    // repeat.
-    if (PlayedDisposal(frame) == dcBackground && k + 1 < end && screen.ClearingIsRepainted(frame, next))
-      SetPlayedDisposal(frame, dcNone);
-    FrameRecoder recoder(image, frame, buffers);
-    if (recoder.Plan(screen, next))
-      recoder.Apply();
-    screen.Play(frame, FrameTable(image, frame));
+    std::unique_ptr<FrameWork> work = ahead.Next();
+    if (work->planned)
+      FrameRecoder(image, frames[k], *work).Commit(image);
+    pool.Give(std::move(work));
   }
 }
 
