@@ -101,8 +101,13 @@ void RemapFrame(TGIFSubImage& frame, std::span<const std::uint8_t> table) {
   if (std::uint8_t* pixel = frame.Indices())
     for (std::size_t i = 0, n = frame.IndicesSize(); i < n; ++i)
       pixel[i] = table[pixel[i]];
-  if (frame.HasTransparency() && frame.ControlBlock())
-    frame.ControlBlock()->SetTransparentIndex(table[frame.ControlBlock()->TransparentIndex()]);
+  // An index past the table keeps its value, and the setter would refuse it
+  // in favour of index 0, making a colour transparent.
+  if (frame.HasTransparency() && frame.ControlBlock()) {
+    const int index = frame.ControlBlock()->TransparentIndex();
+    if (table[std::size_t(index)] != index)
+      frame.ControlBlock()->SetTransparentIndex(table[std::size_t(index)]);
+  }
 }
 
 } // namespace

@@ -111,6 +111,27 @@ TEST(ColorMap, SortByUsageReordersRemapsAndDropsUnused) {
   EXPECT_EQ(frame.ControlBlock()->TransparentIndex(), 1);
 }
 
+TEST(ColorMap, SortByUsageLeavesATransparentIndexBeyondTheTableAlone) {
+  // The first sort drops the unused transparent entry; the index stays, past
+  // the table (the written table is padded to a power of two).
+  TGIFImage image;
+  test::DiagnosticLog log;
+  log.Attach(image);
+  auto& frame = AddFrame(image, 0, 0, 6, 1, {1, 1, 1, 0, 0, 2}, 4);
+  AddControl(frame, 0, 0, 3);
+  ASSERT_TRUE(frame.LocalMap().SortByUsage());
+  ASSERT_EQ(frame.LocalMap().Count(), 3);
+  ASSERT_EQ(frame.ControlBlock()->TransparentIndex(), 3);
+
+  // Sorting again once the use changed must not make a colour transparent.
+  std::fill_n(frame.Indices(), 4, std::uint8_t(2));
+  ASSERT_TRUE(frame.LocalMap().SortByUsage());
+  EXPECT_EQ(std::vector<std::uint8_t>(frame.Indices(), frame.Indices() + 6),
+            (std::vector<std::uint8_t>{0, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(frame.ControlBlock()->TransparentIndex(), 3);
+  EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+}
+
 TEST(ColorMap, EqualCountsFollowTheQuicksortOrder) {
   // Counts 1,3,1,3: the first partition swaps 0 and 3 (old indices 3,1,2,0),
   // the second range 2..3 swaps its equal counts again: 3,1,0,2.

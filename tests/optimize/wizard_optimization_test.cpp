@@ -58,6 +58,22 @@ TEST(WizardOptimization, TheFrameChoicesPlayAsBeforeAndTheMergeLeavesOneTable) {
   }
 }
 
+TEST(WizardOptimization, SortingAgainKeepsATransparentIndexPastTheTable) {
+  // Sorting drops the unused transparent entry of the first frame's table;
+  // sorting again after the frames were optimized made index 0 transparent.
+  TGIFImage document;
+  document.Header().SetScreenWidth(8);
+  document.Header().SetScreenHeight(1);
+  // Equal counts: the optimizer's sort and the table's own order them
+  // differently, so the second sort moves entries.
+  test::AddControl(test::AddFrame(document, 0, 0, 8, 1, {0, 1, 1, 1, 2, 3, 3, 3}, 5), 10, 1, 4);
+  test::AddControl(test::AddFrame(document, 0, 0, 8, 1, {0, 1, 1, 1, 2, 3, 3, 0}, 5), 10, 1, 4);
+  TGIFImage copy;
+  PrepareWorkingCopy(copy, document);
+  RunOptimization(copy, {});
+  EXPECT_TRUE(PlaysTheSame(document, *test::Load(test::Save(copy))));
+}
+
 TEST(DownloadTime, EveryRateIsInKilobitsPerSecond) {
   struct Case {
     const char* name;
