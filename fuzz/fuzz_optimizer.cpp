@@ -4,8 +4,9 @@
 // the same times, also after writing and reading back.
 //
 // Input: one byte of options (bits 0-3 the optimizer's options, bit 4 the
-// merge into one table, bit 5 instead the smallest file as "optimize --all"
-// writes it), then the GIF file.
+// merge into one table, bit 6 the wizard's sorting of every table again
+// afterwards; bit 5 instead the smallest file as "optimize --all" writes
+// it), then the GIF file.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -14,6 +15,7 @@
 #include "optimize/animation_optimizer.h"
 #include "optimize/color_map_optimizer.h"
 #include "optimize/optimize_for_size.h"
+#include "optimize/wizard_optimization.h"
 #include "common/gif_exception.h"
 #include "common/stream.h"
 #include "gif/gif_image.h"
@@ -98,7 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpectPlaysAsBefore(before, avuz::OptimizeFileForSize(std::vector<std::uint8_t>(data + 1, data + size)).Bytes);
     return 0;
   }
-  avuz::OptimizeAnimation(image, options);
+  avuz::TOptimizationChoices choices;
+  choices.trimFrames = (options & avuz::osTrimFrames) != 0;
+  choices.mergeDuplicatePixels = (options & avuz::osMergePixels) != 0;
+  choices.removeNonVisible = (options & avuz::osCleanup) != 0;
+  choices.sortPalettes = (options & avuz::osColorMaps) != 0;
+  choices.optimizeAllPalettes = (data[0] & 0x40) != 0;
+  choices.removeLocalPalettes = false; // below, where it keeps every colour
+  avuz::RunOptimization(image, choices);
   if (mergeTables && avuz::RunColorMapOptimizer(image) > 0)
     return 0;
   const bool timing = image.Frames().Count() > 1;
