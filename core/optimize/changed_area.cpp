@@ -16,6 +16,7 @@
 #include "gif/gif_image.h"
 #include "optimize/loop_passes.h"
 #include "optimize/lzw_pixel_choice.h"
+#include "optimize/known_screen.h"
 #include "optimize/opaque_crop.h"
 #include "common/work_ahead.h"
 
@@ -23,9 +24,6 @@ namespace avuz {
 
 namespace {
 
-constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
-// Restored to the background: nothing painted shows there.
-constexpr std::uint32_t kCleared = 0xFFFFFFFE;
 // What a graphic control block costs a frame that has none.
 constexpr std::size_t kControlBlockBytes = 8;
 
@@ -60,165 +58,6 @@ private:
 
   std::array<std::uint32_t, kSlots> keys_;
   std::array<std::int16_t, kSlots> indices_{};
-};
-
-// The table a frame's pixels are written against, as the writer picks it.
-struct FrameTable {
-  const std::uint8_t* rgb = nullptr; // red, green, blue per entry
-  int count = 0;
-  int codeSize = 0;
-  int colorLimit = 0; // indices at or above cannot be written
-
-  std::uint32_t Key(int index) const {
-    const std::uint8_t* color = rgb + index * 3;
-    return std::uint32_t(color[0]) << 16 | std::uint32_t(color[1]) << 8 | color[2];
-  }
-};
-
-// The tables as the recoding found them. Later frames are planned while
-// earlier ones take their new pixels, which may grow the global table: no
-// plan reads a table that is changing. A frame's own table changes only
-// when the frame itself takes its pixels.
-class StartTables {
-public:
-  explicit StartTables(const TGIFImage& image)
-      : global_(image.GlobalMap().Data(), image.GlobalMap().Data() + 3 * image.GlobalMap().Count()),
-        tableDepth_(image.TableDepth()) {}
-
-  FrameTable Of(const TGIFSubImage& frame) const {
-    const TGIFColorMap& local = frame.LocalMap();
-    if (local.Count() > 0)
-      return {local.Data(), local.Count(), local.Depth(), local.Count()};
-    return {global_.data(), int(global_.size() / 3), tableDepth_, 1 << tableDepth_};
-  }
-
-private:
-  const std::vector<std::uint8_t> global_;
-  const int tableDepth_;
-};
-
-// The frame after one restored to the background, as far as it paints over
-// what the clearing leaves: the clearing need not reach there. A frame
-// restored to the picture before it paints nothing for good.
-class Repainting {
-public:
-  Repainting() = default;
-  Repainting(const TGIFSubImage& next, const FrameTable& table)
-      : next_(next.IsEmpty() || PlayedDisposal(next) == dcPrevious ? nullptr : &next),
-        transparent_(TransparentIndexOf(next)), colorLimit_(std::min(table.colorLimit, table.count)) {}
-
-  // Whether the next frame paints a colour at the screen position.
-  bool Paints(int sx, int sy) const {
-    if (!next_)
-      return false;
-    const int nx = sx - next_->Left(), ny = sy - next_->Top();
-    if (nx < 0 || ny < 0 || nx >= next_->Width() || ny >= next_->Height())
-      return false;
-    const int index = next_->RowAt(ny)[nx];
-    return index != transparent_ && index < colorLimit_;
-  }
-
-private:
-  const TGIFSubImage* next_ = nullptr;
-  int transparent_ = -1;
-  int colorLimit_ = 0; // indices at or above show no colour of their own
-};
-
-Rect WholeOf(const TGIFSubImage& frame) {
-  return Rect{0, 0, frame.Width(), frame.Height()};
-}
-
-// The screen as every loop pass shows it before the frame at hand:
-// a colour per pixel, kCleared, or kUnknown. Before the first frame
-// nothing is painted.
-class KnownScreen {
-public:
-  KnownScreen(int width, int height) : width_(width), height_(height), colors_(std::size_t(width) * height, kCleared) {}
-
-  // Forgets what differs from other: at the restart frame, the first pass
-  // comes from here, later passes from the end of the animation.
-  void KeepWhereEqual(const KnownScreen& other) {
-    for (std::size_t i = 0; i < colors_.size(); ++i)
-      if (colors_[i] != other.colors_[i])
-        colors_[i] = kUnknown;
-  }
-
-  std::uint32_t At(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width_ && y < height_ ? colors_[std::size_t(y) * width_ + x] : kUnknown;
-  }
-
-  // What the frame leaves behind after its disposal, as far as the area of
-  // the frame it keeps after recoding: beyond it the frame showed what was
-  // there already, and clearing does not reach there.
-  void Play(const TGIFSubImage& frame, const FrameTable& table, const Rect& area) {
-    const TDisposalCode disposal = PlayedDisposal(frame);
-    if (disposal == dcPrevious)
-      return; // the picture from before the frame comes back
-    if (disposal == dcBackground) {
-      ForEachShownRow(frame, area, [&](const std::uint8_t*, std::size_t at, int count) {
-        std::fill_n(colors_.begin() + std::ptrdiff_t(at), count, kCleared);
-        return true;
-      });
-      return;
-    }
-    // Each index's colour as the screen holds it; the transparent one keeps
-    // what is there.
-    std::array<std::uint32_t, 256> shows;
-    for (int i = 0; i < 256; ++i)
-      shows[std::size_t(i)] = i < table.colorLimit && i < table.count ? table.Key(i) : kUnknown;
-    const int transparent = TransparentIndexOf(frame);
-    ForEachShownRow(frame, area, [&](const std::uint8_t* row, std::size_t at, int count) {
-      std::uint32_t* screen = colors_.data() + at;
-      for (int x = 0; x < count; ++x)
-        if (row[x] != transparent)
-          screen[x] = shows[row[x]];
-      return true;
-    });
-  }
-
-  // Whether nothing painted shows anywhere under the frame: restoring the
-  // picture from before it then is clearing to the background.
-  bool ClearedUnder(const TGIFSubImage& frame) const {
-    return ForEachShownRow(frame, WholeOf(frame), [&](const std::uint8_t*, std::size_t at, int count) {
-      const std::uint32_t* screen = colors_.data() + at;
-      return std::all_of(screen, screen + count, [](std::uint32_t color) { return color == kCleared; });
-    });
-  }
-
-  // Whether the frame may keep its picture instead of being restored to the
-  // background: where it leaves something that the clearing would remove,
-  // the next frame paints over it anyway.
-  bool ClearingIsRepainted(const TGIFSubImage& frame, const Repainting& next) const {
-    const int transparent = TransparentIndexOf(frame);
-    return ForEachShownRow(frame, WholeOf(frame), [&](const std::uint8_t* row, std::size_t at, int count) {
-      const std::uint32_t* screen = colors_.data() + at;
-      const int sx = int(at % std::size_t(width_)), sy = int(at / std::size_t(width_));
-      for (int x = 0; x < count; ++x)
-        if (!(row[x] == transparent && screen[x] == kCleared) && !next.Paints(sx + x, sy))
-          return false;
-      return true;
-    });
-  }
-
-private:
-  // Calls visit(frame pixels, screen offset under them, count) for each
-  // part of a row of the frame's area that lies on the screen, until it
-  // answers false; false then.
-  template <typename Visit>
-  bool ForEachShownRow(const TGIFSubImage& frame, const Rect& area, Visit visit) const {
-    const int first = std::max(area.left, -frame.Left()), last = std::min(area.right, width_ - frame.Left());
-    if (first >= last)
-      return true;
-    for (int y = std::max(area.top, -frame.Top()); y < std::min(area.bottom, height_ - frame.Top()); ++y) {
-      const std::size_t at = std::size_t(frame.Top() + y) * std::size_t(width_) + std::size_t(frame.Left() + first);
-      if (!visit(frame.RowAt(y) + first, at, last - first))
-        return false;
-    }
-    return true;
-  }
-
-  const int width_, height_;
-  std::vector<std::uint32_t> colors_;
 };
 
 // One frame's pixels against the known screen, and the pixels chosen for
