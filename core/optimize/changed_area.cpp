@@ -97,7 +97,7 @@ class FrameRecoder {
 public:
   FrameRecoder(const TGIFImage& image, TGIFSubImage& frame, FrameWork& work)
       : image_(image), frame_(frame), table_(work.table), codeSize_(table_.codeSize),
-        colorLimit_(table_.colorLimit), transparent_(TransparentIndexOf(frame)), plan_(work) {}
+        colorLimit_(table_.colorLimit), transparent_(TransparentIndexOf(frame)), work_(work) {}
 
   // False when the frame holds indices that cannot be written, or is
   // restored to the picture before it: the painter draws such a frame
@@ -111,8 +111,8 @@ public:
     std::vector<std::uint8_t>& unchanged = buffers.unchanged;
     look.resize(std::size_t(width) * height);
     unchanged.resize(look.size());
-    plan_.required.reset();
-    plan_.anyChoice = plan_.anyUnchanged = false;
+    work_.required.reset();
+    work_.anyChoice = work_.anyUnchanged = false;
     // Each index's colour; an index without one matches no colour shown.
     std::array<std::uint32_t, 256> keyOf;
     keyOf.fill(kUnknown);
@@ -146,9 +146,9 @@ public:
       }
     }
     // Nothing changes: one pixel keeps the frame's time.
-    plan_.area = right < 0 ? Rect{0, 0, 1, 1} : Rect{left, top, right + 1, bottom + 1};
+    work_.area = right < 0 ? Rect{0, 0, 1, 1} : Rect{left, top, right + 1, bottom + 1};
     if (!InsideScreen(image_, frame_))
-      plan_.area = Rect{0, 0, width, height};
+      work_.area = Rect{0, 0, width, height};
 
     // The first index of every colour of the table, for pixels that may
     // show the screen's colour with another entry.
@@ -161,21 +161,21 @@ public:
     for (int i = 0; i < 256; ++i)
       sameAs[std::size_t(i)] = keyOf[std::size_t(i)] == kUnknown ? -1 : firstIndexOf.Find(keyOf[std::size_t(i)]);
 
-    const Rect& area = plan_.area;
-    plan_.options.resize(std::size_t(area.Width()) * std::size_t(area.Height()));
-    plan_.unchanged.resize(plan_.options.size());
+    const Rect& area = work_.area;
+    work_.options.resize(std::size_t(area.Width()) * std::size_t(area.Height()));
+    work_.unchanged.resize(work_.options.size());
     std::size_t i = 0;
     for (const int ry : EncodedRowOrder(area.Height(), frame_.Interlaced())) {
       const int y = area.top + ry;
       const std::uint8_t* row = std::as_const(frame_).RowAt(y);
       for (int x = area.left; x < area.right; ++x, ++i) {
         const std::size_t at = std::size_t(y) * width + x;
-        PixelOptions& pixel = plan_.options[i];
+        PixelOptions& pixel = work_.options[i];
         pixel = PixelOptions{};
         pixel.index[0] = row[x];
-        plan_.unchanged[i] = unchanged[at];
+        work_.unchanged[i] = unchanged[at];
         if (!unchanged[at]) {
-          plan_.required.set(row[x]);
+          work_.required.set(row[x]);
           continue;
         }
         const int same = row[x] != transparent_ ? sameAs[row[x]]
@@ -184,8 +184,8 @@ public:
           pixel.Add(same);
         if (transparent_ >= 0)
           pixel.Add(transparent_);
-        plan_.anyUnchanged = true;
-        plan_.anyChoice |= pixel.count > 1;
+        work_.anyUnchanged = true;
+        work_.anyChoice |= pixel.count > 1;
       }
     }
     return true;
@@ -196,10 +196,10 @@ public:
   // plan: other frames may be taking their pixels meanwhile.
   void Choose() {
     thread_local ChoiceBuffers buffers;
-    std::vector<std::uint8_t>& pixels = plan_.pixels;
+    std::vector<std::uint8_t>& pixels = work_.pixels;
     std::vector<std::uint8_t>& trial = buffers.trial;
     std::vector<PixelOptions>& variant = buffers.variant;
-    std::size_t size = ChoosePixelsForLzw(plan_.options, codeSize_, pixels, transparent_);
+    std::size_t size = ChoosePixelsForLzw(work_.options, codeSize_, pixels, transparent_);
     auto keepIfSmaller = [&](std::size_t trialSize, bool onTie = false) {
       if (trialSize > size || (trialSize == size && !onTie))
         return false;
@@ -210,21 +210,21 @@ public:
     // Transparent holes break the strings of a dithered picture: unchanged
     // pixels may do better keeping a colour. Without a choice, both
     // variants are the pixels as they are.
-    if (plan_.anyChoice) {
+    if (work_.anyChoice) {
       if (transparent_ >= 0) {
         WithoutTransparent(variant);
         keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial));
       }
       keepIfSmaller(PixelsAsTheyAre(variant, trial));
     }
-    std::optional<int>& newTransparent = plan_.newTransparent;
+    std::optional<int>& newTransparent = work_.newTransparent;
     newTransparent.reset();
     const std::size_t controlCost = frame_.ControlBlock() ? 0 : kControlBlockBytes;
-    if (transparent_ < 0 && plan_.anyUnchanged) {
+    if (transparent_ < 0 && work_.anyUnchanged) {
       if (const std::optional<int> slot = FreeSlot()) {
-        variant = plan_.options;
+        variant = work_.options;
         for (std::size_t i = 0; i < variant.size(); ++i)
-          if (plan_.unchanged[i])
+          if (work_.unchanged[i])
             variant[i].Add(*slot);
         // On a tie too: a frame left with nothing opaque can then go.
         if (keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial, *slot) + controlCost, true))
@@ -234,7 +234,7 @@ public:
     // A table of the frame's own is part of what it costs.
     if (frame_.LocalMap().Count() > 0)
       size += std::size_t(3) << frame_.LocalMap().Depth();
-    std::vector<std::uint8_t>& ownTable = plan_.ownTable;
+    std::vector<std::uint8_t>& ownTable = work_.ownTable;
     ownTable.clear();
     if (TryOwnTable(size, controlCost, variant, trial, ownTable)) {
       pixels.swap(trial);
@@ -242,12 +242,13 @@ public:
     }
   }
 
-  // The global table grows where a new transparent index lies past it.
+  // Gives the frame the chosen pixels, table and transparent index; the
+  // global table grows where that index lies past it.
   void Commit(TGIFImage& image) {
-    const std::vector<std::uint8_t>& pixels = plan_.pixels;
-    const std::vector<std::uint8_t>& ownTable = plan_.ownTable;
-    const std::optional<int>& newTransparent = plan_.newTransparent;
-    CropFrame(frame_, plan_.area);
+    const std::vector<std::uint8_t>& pixels = work_.pixels;
+    const std::vector<std::uint8_t>& ownTable = work_.ownTable;
+    const std::optional<int>& newTransparent = work_.newTransparent;
+    CropFrame(frame_, work_.area);
     std::size_t i = 0;
     for (const int y : EncodedRowOrder(frame_.Height(), frame_.Interlaced())) {
       std::copy_n(pixels.begin() + std::ptrdiff_t(i), frame_.Width(), frame_.RowAt(y));
@@ -282,7 +283,7 @@ private:
     int count = 0;
     std::vector<std::uint8_t> colors;
     for (int i = 0; i < 256; ++i) {
-      if (!plan_.required.test(std::size_t(i)))
+      if (!work_.required.test(std::size_t(i)))
         continue;
       if (i >= table_.count)
         return false; // a pixel without a colour
@@ -295,12 +296,12 @@ private:
       return false;
     if (transparent_ >= 0)
       slot[std::size_t(transparent_)] = transparent;
-    options.resize(plan_.options.size());
+    options.resize(work_.options.size());
     for (std::size_t i = 0; i < options.size(); ++i) {
-      const PixelOptions& from = plan_.options[i];
+      const PixelOptions& from = work_.options[i];
       PixelOptions& to = options[i];
       to.count = 0;
-      if (plan_.unchanged[i])
+      if (work_.unchanged[i])
         to.Add(transparent);
       for (int o = 0; o < from.count; ++o)
         if (slot[from.index[o]] >= 0)
@@ -318,7 +319,7 @@ private:
   // The choices look only a few pixels ahead: the pixels as they are may
   // still pack tighter. Their size as the choice tells it.
   std::size_t PixelsAsTheyAre(std::vector<PixelOptions>& asIs, std::vector<std::uint8_t>& pixels) const {
-    asIs = plan_.options;
+    asIs = work_.options;
     for (PixelOptions& pixel : asIs)
       pixel.count = 1;
     return ChoosePixelsForLzw(asIs, codeSize_, pixels);
@@ -327,7 +328,7 @@ private:
   // The options without the transparent index wherever a colour can stand
   // in for it.
   void WithoutTransparent(std::vector<PixelOptions>& opaque) const {
-    const std::vector<PixelOptions>& options = plan_.options;
+    const std::vector<PixelOptions>& options = work_.options;
     opaque.resize(options.size());
     for (std::size_t i = 0; i < options.size(); ++i) {
       const PixelOptions& from = options[i];
@@ -346,9 +347,9 @@ private:
   // power of two anyway): a transparent index lies within the table.
   std::optional<int> FreeSlot() const {
     for (int i = 0; i < std::min(colorLimit_, table_.count); ++i)
-      if (!plan_.required.test(std::size_t(i)))
+      if (!work_.required.test(std::size_t(i)))
         return i;
-    if (table_.count < (1 << codeSize_) && !plan_.required.test(std::size_t(table_.count)))
+    if (table_.count < (1 << codeSize_) && !work_.required.test(std::size_t(table_.count)))
       return table_.count;
     return std::nullopt;
   }
@@ -359,7 +360,7 @@ private:
   const int codeSize_;
   const int colorLimit_;
   const int transparent_;
-  FrameWork& plan_;
+  FrameWork& work_;
 };
 
 // Frame work handed back once a frame took its pixels, for a later frame.
