@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -20,12 +21,40 @@ namespace avuz {
 
 namespace {
 
-// expected: about the size the file will have.
-std::vector<std::uint8_t> Encoded(TGIFImage& image, LzwEncoding encoding = LzwEncoding::Standard,
-                                  std::size_t expected = 0) {
+std::vector<std::uint8_t> Encoded(TGIFImage& image) {
   MemoryStream bytes;
-  bytes.Reserve(expected);
-  image.SaveToStream(bytes, encoding);
+  image.SaveToStream(bytes);
+  return bytes.TakeBytes();
+}
+
+// Bytes in memory up to a size they must stay below.
+class CappedStream : public MemoryStream {
+public:
+  struct Reached {};
+
+  explicit CappedStream(std::size_t cap) : cap_(cap) {}
+
+  void Write(const void* buffer, std::size_t count) override {
+    if (std::size_t(Size()) + count >= cap_)
+      throw Reached{};
+    MemoryStream::Write(buffer, count);
+  }
+
+private:
+  const std::size_t cap_;
+};
+
+// The file written with encoding, where it stays below cap bytes; writing
+// stops as soon as it cannot. expected: about the size it will have.
+std::optional<std::vector<std::uint8_t>> EncodedBelow(TGIFImage& image, LzwEncoding encoding, std::size_t cap,
+                                                      std::size_t expected) {
+  CappedStream bytes(cap);
+  bytes.Reserve(std::min(cap, expected));
+  try {
+    image.SaveToStream(bytes, encoding);
+  } catch (const CappedStream::Reached&) {
+    return std::nullopt;
+  }
   return bytes.TakeBytes();
 }
 
@@ -50,7 +79,6 @@ constexpr TOptimizeOptions kOptions = AllOptimizeOptions & ~osMergePixels;
 
 struct Candidate {
   bool merged = false;
-  std::unique_ptr<TGIFImage> image;
   std::vector<std::uint8_t> bytes;
 };
 
@@ -61,11 +89,12 @@ struct Candidate {
 std::optional<Candidate> BestCandidate(std::unique_ptr<TGIFImage> trial, LzwEncoding encoding,
                                        std::size_t expected, int& colorsNotFitting) {
   std::optional<Candidate> best;
+  // Each candidate's pixels go as soon as it is written.
   auto consider = [&](std::unique_ptr<TGIFImage> trial, bool merged) {
     RecodeForSize(*trial);
-    std::vector<std::uint8_t> bytes = Encoded(*trial, encoding, expected);
-    if (!best || bytes.size() < best->bytes.size())
-      best = Candidate{merged, std::move(trial), std::move(bytes)};
+    const std::size_t cap = best ? best->bytes.size() : std::numeric_limits<std::size_t>::max();
+    if (std::optional<std::vector<std::uint8_t>> bytes = EncodedBelow(*trial, encoding, cap, expected))
+      best = Candidate{merged, std::move(*bytes)};
   };
   try {
     OptimizeAnimation(*trial, kOptions);
