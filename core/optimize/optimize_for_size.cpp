@@ -44,12 +44,14 @@ private:
   const std::size_t cap_;
 };
 
+constexpr std::size_t kNoCap = std::numeric_limits<std::size_t>::max();
+
 // The file written with encoding, where it stays below cap bytes; writing
-// stops as soon as it cannot. expected: about the size it will have.
-std::optional<std::vector<std::uint8_t>> EncodedBelow(TGIFImage& image, LzwEncoding encoding, std::size_t cap,
-                                                      std::size_t expected) {
+// stops as soon as it cannot.
+std::optional<std::vector<std::uint8_t>> EncodedBelow(TGIFImage& image, LzwEncoding encoding, std::size_t cap) {
   CappedStream bytes(cap);
-  bytes.Reserve(std::min(cap, expected));
+  if (cap != kNoCap)
+    bytes.Reserve(cap);
   try {
     image.SaveToStream(bytes, encoding);
   } catch (const CappedStream::Reached&) {
@@ -83,17 +85,17 @@ struct Candidate {
 };
 
 // The smaller of the recoded animation with and without one table, as
-// written with encoding; none when no candidate could be written. The
-// animation given becomes the first candidate: a copy would hold its pixels
-// twice.
-std::optional<Candidate> BestCandidate(std::unique_ptr<TGIFImage> trial, LzwEncoding encoding,
-                                       std::size_t expected, int& colorsNotFitting) {
+// written with encoding, where it is smaller than cap bytes; none when no
+// candidate could be written that small. The animation given becomes the
+// first candidate: a copy would hold its pixels twice.
+std::optional<Candidate> BestCandidate(std::unique_ptr<TGIFImage> trial, LzwEncoding encoding, std::size_t cap,
+                                       int& colorsNotFitting) {
   std::optional<Candidate> best;
   // Each candidate's pixels go as soon as it is written.
   auto consider = [&](std::unique_ptr<TGIFImage> trial, bool merged) {
     RecodeForSize(*trial);
-    const std::size_t cap = best ? best->bytes.size() : std::numeric_limits<std::size_t>::max();
-    if (std::optional<std::vector<std::uint8_t>> bytes = EncodedBelow(*trial, encoding, cap, expected))
+    if (std::optional<std::vector<std::uint8_t>> bytes =
+            EncodedBelow(*trial, encoding, best ? best->bytes.size() : cap))
       best = Candidate{merged, std::move(*bytes)};
   };
   try {
@@ -125,7 +127,7 @@ TSizeOptimizeResult OptimizeForSize(TGIFImage& image) {
   auto trial = std::make_unique<TGIFImage>();
   trial->Assign(&image);
   const std::optional<Candidate> best =
-      BestCandidate(std::move(trial), LzwEncoding::Standard, 0, result.ColorsNotFitting);
+      BestCandidate(std::move(trial), LzwEncoding::Standard, kNoCap, result.ColorsNotFitting);
   if (!best || best->bytes.size() >= Encoded(image).size())
     return result;
   // The steps give the same result again on the document itself; assigning
@@ -146,7 +148,7 @@ TOptimizedFile OptimizeFileForSize(const std::vector<std::uint8_t>& input) {
   TOptimizedFile file;
   std::optional<Candidate> best =
       BestCandidate(std::move(image), LzwEncoding::Smallest, input.size(), file.Result.ColorsNotFitting);
-  if (best && best->bytes.size() < input.size()) {
+  if (best) {
     file.Bytes = std::move(best->bytes);
     file.Result.Options = kOptions;
     file.Result.Merged = best->merged;
