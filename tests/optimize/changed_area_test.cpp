@@ -88,6 +88,16 @@ TEST(ChoosePixelsForLzw, PicksAmongTheOptionsAndShortensTheCode) {
 }
 
 // A 8×6 screen with a global table of eight colours.
+// A screen of width x height on a global table of colors test colours.
+std::unique_ptr<TGIFImage> ScreenWithPalette(int width, int height, int colors) {
+  auto image = std::make_unique<TGIFImage>();
+  image->Header().SetScreenWidth(std::uint16_t(width));
+  image->Header().SetScreenHeight(std::uint16_t(height));
+  for (const TColor color : test::Palette(colors))
+    image->GlobalMap().Append(color);
+  return image;
+}
+
 std::unique_ptr<TGIFImage> Screen() {
   auto image = std::make_unique<TGIFImage>();
   image->Header().SetScreenWidth(8);
@@ -244,11 +254,7 @@ TEST(RecodeChangedAreas, TheRestartFrameOfALaterLoopBlockKeepsWhatItRepeats) {
 // has room for one more (it is padded to 256 anyway). The unchanged middle
 // becomes transparent through that entry.
 TEST(RecodeChangedAreas, AFullTableOfShownColoursTakesTheEntryAfterItsLast) {
-  auto image = std::make_unique<TGIFImage>();
-  image->Header().SetScreenWidth(40);
-  image->Header().SetScreenHeight(40);
-  for (const TColor color : test::Palette(255))
-    image->GlobalMap().Append(color);
+  auto image = ScreenWithPalette(40, 40, 255);
   std::mt19937 random(5);
   std::vector<std::uint8_t> first(40 * 40), second(40 * 40);
   for (std::size_t i = 0; i < first.size(); ++i) {
@@ -290,11 +296,7 @@ TEST(TightenColorTables, CutsATableToItsShownColours) {
 // table, which the other frame still needs, and so does a frame of its first
 // three colours.
 TEST(GiveFramesSmallTables, TakesATableOfItsOwnWhereThatIsSmaller) {
-  auto image = std::make_unique<TGIFImage>();
-  image->Header().SetScreenWidth(64);
-  image->Header().SetScreenHeight(64);
-  for (const TColor color : test::Palette(256))
-    image->GlobalMap().Append(color);
+  auto image = ScreenWithPalette(64, 64, 256);
   std::vector<std::uint8_t> all(256);
   for (int i = 0; i < 256; ++i)
     all[std::size_t(i)] = std::uint8_t(i);
@@ -323,11 +325,7 @@ TEST(GiveFramesSmallTables, TakesATableOfItsOwnWhereThatIsSmaller) {
 // first entries, so its codes need two bits instead of six; the colours
 // shown, the transparent pixels and the background colour stay.
 TEST(OrderGlobalTableForNarrowCodes, MovesTheColoursOfAFrameOfFewToTheFirstEntries) {
-  auto image = std::make_unique<TGIFImage>();
-  image->Header().SetScreenWidth(16);
-  image->Header().SetScreenHeight(16);
-  for (const TColor color : test::Palette(64))
-    image->GlobalMap().Append(color);
+  auto image = ScreenWithPalette(16, 16, 64);
   image->Header().SetBackgroundIndex(61);
   std::vector<std::uint8_t> all(256), few(256);
   for (std::size_t i = 0; i < all.size(); ++i) {
