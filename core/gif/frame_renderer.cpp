@@ -23,6 +23,19 @@ void SetMaskBit(Bitmap& mask, int x, int y) {
   row[x >> 3] = std::uint8_t(row[x >> 3] | (0x80 >> (x & 7)));
 }
 
+// One row of the mask, eight pixels a byte; answers whether any is set.
+bool MaskRow(std::uint8_t* row, const std::uint8_t* source, int width, std::uint8_t transparent) {
+  std::uint8_t any = 0;
+  for (int x = 0; x < width; x += 8) {
+    std::uint8_t bits = 0;
+    for (int k = 0; k < std::min(8, width - x); ++k)
+      bits = std::uint8_t(bits | (source[x + k] == transparent) << (7 - k));
+    row[x >> 3] = bits;
+    any |= bits;
+  }
+  return any != 0;
+}
+
 void ReportRow(TGIFImage* image, int y, int height) {
   if (image && y % 32 == 0)
     image->Progress(TProgressStage::psRunning, y * 100 / height, kRendering);
@@ -71,14 +84,8 @@ Bitmap TGIFSubImage::RenderPlain(const Palette& palette, bool buildMask, Bitmap&
     ReportRow(Image(), y, height_);
     const std::uint8_t* source = indices_.data() + std::size_t(y) * width_;
     std::memcpy(writer.Row(y), source, width_);
-    if (!buildMask)
-      continue;
-    for (int x = 0; x < width_; ++x) {
-      if (source[x] == transparent) {
-        SetMaskBit(bits, x, y);
-        masked = true;
-      }
-    }
+    if (buildMask)
+      masked |= MaskRow(bits.ScanLine(y), source, width_, transparent);
   }
   writer.HandOver();
   if (masked)
@@ -171,19 +178,28 @@ void TGIFSubImage::ResetFramePalette() {
   }
 }
 
+Rect TGIFSubImage::PlaceOn(const Rect& rect) const {
+  const TGIFImage* image = Image();
+  const int screenWidth = ScreenExtent(image ? image->Width() : 0, left_ + width_);
+  const int screenHeight = ScreenExtent(image ? image->Height() : 0, top_ + height_);
+  return {rect.left + MulDiv(left_, rect.Width(), screenWidth), rect.top + MulDiv(top_, rect.Height(), screenHeight),
+          rect.left + MulDiv(left_ + width_, rect.Width(), screenWidth),
+          rect.top + MulDiv(top_ + height_, rect.Height(), screenHeight)};
+}
+
+bool TGIFSubImage::PaintsFromIndices(PixelFormat format, const Rect& rect) const {
+  const Rect target = PlaceOn(rect);
+  const TGIFImage* image = Image();
+  return target.Width() == width_ && target.Height() == height_ &&
+         (format == PixelFormat::Bits32 || format == PixelFormat::Device) &&
+         !(image && ShouldDither(image->PlayOptions()));
+}
+
 void TGIFSubImage::PaintFrame(TCanvas& canvas, const Rect& rect, bool transparent) {
   if (IsEmpty())
     return;
-  TGIFImage* image = Image();
-  const int screenWidth = ScreenExtent(image ? image->Width() : 0, left_ + width_);
-  const int screenHeight = ScreenExtent(image ? image->Height() : 0, top_ + height_);
-  const Rect target{rect.left + MulDiv(left_, rect.Width(), screenWidth),
-                    rect.top + MulDiv(top_, rect.Height(), screenHeight),
-                    rect.left + MulDiv(left_ + width_, rect.Width(), screenWidth),
-                    rect.top + MulDiv(top_ + height_, rect.Height(), screenHeight)};
-  const PixelFormat format = canvas.Picture.Format();
-  if (target.Width() == width_ && target.Height() == height_ &&
-      (format == PixelFormat::Bits32 || format == PixelFormat::Device) && !(image && ShouldDither(image->PlayOptions()))) {
+  const Rect target = PlaceOn(rect);
+  if (PaintsFromIndices(canvas.Picture.Format(), rect)) {
     // Unscaled onto true colour, as playback draws: rows straight from the
     // indices, no rendering. Alpha 0, as the raster operations leave it.
     const Rect area{std::max(target.left, 0), std::max(target.top, 0), std::min(target.right, canvas.Picture.Width()),

@@ -23,7 +23,7 @@ std::int64_t NowMilliseconds() {
 
 TGIFPainter::TGIFPainter(TGIFImage& image, TGIFPainter** slot, TCanvas& canvas, TPlayOptions options,
                          const Rect& rect)
-    : image_(&image), slot_(slot), canvas_(canvas), rect_(rect), options_(options), speed_(image.PlaySpeed) {}
+    : image_(&image), slot_(slot), canvas_(canvas), canvasFormat_(canvas.Picture.Format()), rect_(rect), options_(options), speed_(image.PlaySpeed) {}
 
 TGIFPainter::~TGIFPainter() {
   if (thread_.joinable())
@@ -139,7 +139,8 @@ void TGIFPainter::PlayOnce() {
       }
       shown = true;
       if (delay > 0) {
-        frame.RenderBitmap();
+        if (!DrawsFromIndices(frame))
+          frame.RenderBitmap();
         const std::int64_t now = NowMilliseconds();
         // Half of the time the last step ran over is taken off this wait.
         const std::int64_t overrun = (now - lastTime - delayUsed) / 2;
@@ -200,7 +201,14 @@ std::size_t RenderedBytes(const TGIFSubImage& frame) {
 
 } // namespace
 
+bool TGIFPainter::DrawsFromIndices(const TGIFSubImage& frame) const {
+  return frame.PaintsFromIndices(canvasFormat_, rect_) &&
+         (!composition_ || frame.PaintsFromIndices(composition_->Format(), {0, 0, rect_.Width(), rect_.Height()}));
+}
+
 void TGIFPainter::KeepRendered(int frame) {
+  if (!image_->Frames()[frame].HasRenderedBitmap())
+    return;
   if (auto it = std::find(rendered_.begin(), rendered_.end(), frame); it != rendered_.end())
     rendered_.erase(it);
   else

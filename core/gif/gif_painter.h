@@ -68,6 +68,8 @@ private:
   void FirePlayEnd();
   void DrawPlain();
   void DrawComposite();
+  // The next drawing step can paint the frame without a rendering.
+  bool DrawsFromIndices(const TGIFSubImage& frame) const;
   void Terminate();
   // Keeps the renderings of the frames drawn last, up to RenderedBytesKept;
   // older ones are dropped and rendered again when their turn comes.
@@ -76,6 +78,8 @@ private:
   TGIFImage* image_;
   TGIFPainter** slot_;
   TCanvas& canvas_;
+  // As at the start: the canvas is the UI thread's to change.
+  const PixelFormat canvasFormat_;
   Rect rect_;
   TPlayOptions options_;
   int speed_;

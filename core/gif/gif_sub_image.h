@@ -86,6 +86,9 @@ public:
   // Draws the frame into the part of rect that corresponds to its place on
   // the logical screen.
   void PaintFrame(TCanvas& canvas, const Rect& rect, bool transparent);
+  // PaintFrame onto a canvas of this format draws straight from the
+  // indices, without a rendering: unscaled onto true colour.
+  bool PaintsFromIndices(PixelFormat format, const Rect& rect) const;
 
   // A copy of another frame with its rendered picture; null clears this one.
   void Assign(const TGIFSubImage* source);
@@ -121,6 +124,8 @@ public:
   void LoadFromStream(Stream& stream) override;
 
 private:
+  // Where PaintFrame puts the frame within rect.
+  Rect PlaceOn(const Rect& rect) const;
   // The table the written pixels index and how they are coded.
   struct PixelCoding {
     bool global;

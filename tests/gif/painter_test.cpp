@@ -45,11 +45,12 @@ struct Playback {
   int ends = 0;
 };
 
-// Plays on this thread without waiting, as the frames road does.
-Playback PlayUnthreaded(TGIFImage& image, TPlayOptions options, int stopAfter = 1000) {
+// Plays on this thread without waiting, as the frames road does, onto a
+// canvas of the image's size times scale.
+Playback PlayUnthreaded(TGIFImage& image, TPlayOptions options, int stopAfter = 1000, int scale = 1) {
   Playback playback;
   TCanvas canvas;
-  canvas.Picture = Bitmap(image.Width(), image.Height(), PixelFormat::Bits32);
+  canvas.Picture = Bitmap(image.Width() * scale, image.Height() * scale, PixelFormat::Bits32);
   image.OnFramePaint = [&](TGIFPainter& painter) {
     if (int(playback.shown.size()) == stopAfter)
       painter.Stop();
@@ -177,9 +178,10 @@ TEST(Painter, AnErrorReachesTheOwnerOnTheUiThread) {
   };
   std::exception_ptr error;
   image.OnPainterError = [&](std::exception_ptr kept) { error = kept; };
+  // Scaled: the frames are rendered before they are drawn.
   TCanvas canvas;
-  canvas.Picture = Bitmap(1, 1, PixelFormat::Bits32);
-  image.Draw(canvas, {0, 0, 1, 1});
+  canvas.Picture = Bitmap(2, 2, PixelFormat::Bits32);
+  image.Draw(canvas, {0, 0, 2, 2});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (image.PainterCount() > 0 && std::chrono::steady_clock::now() < deadline)
     MainThreadQueue::Instance().RunPending();
@@ -217,15 +219,22 @@ TEST(Painter, ManyPaintersStartAndStopSafely) {
 
 TEST(Painter, KeepsOnlyTheRenderingsOfTheLastFramesDrawn) {
   auto image = Animation(std::vector<int>(6, 5));
+  auto rendered = [&] {
+    std::vector<bool> rendered;
+    for (const auto& frame : image->Frames())
+      rendered.push_back(frame->HasRenderedBitmap());
+    return rendered;
+  };
+  // Unscaled onto true colour the frames are drawn from their indices.
+  PlayUnthreaded(*image, poAnimate);
+  EXPECT_EQ(rendered(), std::vector<bool>(6, false));
+
   const std::size_t kept = TGIFPainter::RenderedBytesKept;
   // Room for two 2 x 2 renderings with their masks.
   TGIFPainter::RenderedBytesKept = 2 * (4 + 4 / 8);
-  PlayUnthreaded(*image, poAnimate);
+  PlayUnthreaded(*image, poAnimate, 1000, 2);
   TGIFPainter::RenderedBytesKept = kept;
-  std::vector<bool> rendered;
-  for (const auto& frame : image->Frames())
-    rendered.push_back(frame->HasRenderedBitmap());
-  EXPECT_EQ(rendered, (std::vector<bool>{false, false, false, false, true, true}));
+  EXPECT_EQ(rendered(), (std::vector<bool>{false, false, false, false, true, true}));
 }
 
 TEST(Painter, ComposedFramesFollowTheDisposalMethods) {

@@ -58,6 +58,14 @@ TEST(Rendering, PlainRenderingCopiesIndicesAndMasksTransparency) {
       EXPECT_EQ(mask->RawPixel(x, y), expected[y][x]) << x << "," << y;
   EXPECT_EQ(frame.RenderBitmap(), rendered) << "cached";
 
+  // Past the first byte of a mask row.
+  auto& wide = AddFrame(image, 0, 0, 11, 1, {1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1}, 3);
+  AddControl(wide, 10, 0, 2);
+  const Bitmap* wideMask = wide.TransparencyMask();
+  ASSERT_NE(wideMask, nullptr);
+  for (int x = 0; x < 11; ++x)
+    EXPECT_EQ(wideMask->RawPixel(x, 0), x == 9 ? 1u : 0u) << x;
+
   frame.LocalMap().SetColorAt(1, RGB(7, 7, 7));
   EXPECT_EQ(frame.RenderBitmap()->Pixel(1, 0), RGB(7, 7, 7)) << "a table change drops the rendering";
   frame.ControlBlock()->SetTransparent(false);
