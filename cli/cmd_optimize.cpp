@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_options.h"
@@ -68,11 +69,11 @@ int RunOptimize(const Args& args) {
   const std::vector<std::uint8_t> input = ReadWholeFile(parsed.positional[0]);
   std::vector<std::uint8_t> output;
   if (all && !parsed.Has("--global")) {
-    const TOptimizedFile file = OptimizeFileForSize(input);
+    TOptimizedFile file = OptimizeFileForSize(input);
     ReportSizeChoices(file.Result);
     if (file.InputKept)
       std::printf("file kept as it was: the optimized one was not smaller\n");
-    output = file.Bytes;
+    output = std::move(file.Bytes);
   } else {
     TGIFImage image;
     ByteViewStream source(input);
