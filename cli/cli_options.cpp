@@ -1,6 +1,7 @@
 #include "cli_options.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace avuz::cli {
@@ -21,6 +22,18 @@ ParsedArgs ParseArgs(const Args& args, const std::vector<std::string>& knownFlag
     }
   }
   return parsed;
+}
+
+std::optional<int> HelpOrUsage(const ParsedArgs& parsed, const char* help, std::size_t positional) {
+  if (parsed.Has("--help")) {
+    std::fputs(help, stdout);
+    return 0;
+  }
+  if (parsed.positional.size() != positional) {
+    std::fputs(help, stderr);
+    return 2;
+  }
+  return std::nullopt;
 }
 
 } // namespace avuz::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,5 +24,10 @@ struct ParsedArgs {
 };
 
 ParsedArgs ParseArgs(const Args& args, const std::vector<std::string>& knownFlags);
+
+// The exit code where the command line asks for the help text (printed on
+// stdout) or gives other than positional arguments (the help on stderr);
+// none where the command goes on.
+std::optional<int> HelpOrUsage(const ParsedArgs& parsed, const char* help, std::size_t positional);
 
 } // namespace avuz::cli

@@ -64,14 +64,8 @@ private:
 
 int RunAvi(const Args& args) {
   const ParsedArgs parsed = ParseArgs(args, {"--no-size-limit"});
-  if (parsed.Has("--help")) {
-    std::fputs(kAviHelp, stdout);
-    return 0;
-  }
-  if (parsed.positional.size() != 2) {
-    std::fputs(kAviHelp, stderr);
-    return 2;
-  }
+  if (const std::optional<int> exit = HelpOrUsage(parsed, kAviHelp, 2))
+    return *exit;
   const std::string& input = parsed.positional[0];
   // The limit applies to the file that is read, whatever name was given.
   std::error_code error;

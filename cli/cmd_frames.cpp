@@ -6,6 +6,7 @@
 
 #include "cli_options.h"
 #include "commands.h"
+#include "reader_warnings.h"
 #include "gif/animation_frames.h"
 #include "gif/gif_image.h"
 #include "imaging/png_writer.h"
@@ -65,9 +66,7 @@ int RunFrames(const Args& args) {
   }
   TGIFImage image;
   if (verbose)
-    image.OnDiagnostic = [](const void*, int, const std::string& message) {
-      std::fprintf(stderr, "warning: %s\n", message.c_str());
-    };
+    PrintReaderWarnings(image);
   image.LoadFromFile(positional[0]);
   const std::filesystem::path folder(write ? positional[1] : std::string());
   if (write)

@@ -5,6 +5,7 @@
 
 #include "cli_options.h"
 #include "commands.h"
+#include "reader_warnings.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
@@ -150,19 +151,11 @@ void PrintText(const json& info) {
 
 int RunInfo(const Args& args) {
   const ParsedArgs parsed = ParseArgs(args, {"--json", "--verbose"});
-  if (parsed.Has("--help")) {
-    std::fputs(kInfoHelp, stdout);
-    return 0;
-  }
-  if (parsed.positional.size() != 1) {
-    std::fputs(kInfoHelp, stderr);
-    return 2;
-  }
+  if (const std::optional<int> exit = HelpOrUsage(parsed, kInfoHelp, 1))
+    return *exit;
   TGIFImage image;
   if (parsed.Has("--verbose"))
-    image.OnDiagnostic = [](const void*, int, const std::string& message) {
-      std::fprintf(stderr, "warning: %s\n", message.c_str());
-    };
+    PrintReaderWarnings(image);
   image.LoadFromFile(parsed.positional[0]);
   const json info = Describe(image);
   if (parsed.Has("--json"))

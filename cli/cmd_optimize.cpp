@@ -47,14 +47,8 @@ void ReportSizeChoices(const TSizeOptimizeResult& result) {
 
 int RunOptimize(const Args& args) {
   const ParsedArgs parsed = ParseArgs(args, {"--trim", "--merge", "--cleanup", "--colormaps", "--global", "--all"});
-  if (parsed.Has("--help")) {
-    std::fputs(kOptimizeHelp, stdout);
-    return 0;
-  }
-  if (parsed.positional.size() != 2) {
-    std::fputs(kOptimizeHelp, stderr);
-    return 2;
-  }
+  if (const std::optional<int> exit = HelpOrUsage(parsed, kOptimizeHelp, 2))
+    return *exit;
   const bool all = parsed.Has("--all") || parsed.flags.empty();
   TOptimizeOptions options = 0;
   if (parsed.Has("--trim"))

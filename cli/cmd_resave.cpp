@@ -1,8 +1,6 @@
-#include <cstdio>
-#include <string>
-
 #include "cli_options.h"
 #include "commands.h"
+#include "reader_warnings.h"
 #include "gif/gif_image.h"
 
 namespace avuz::cli {
@@ -19,19 +17,11 @@ const char* const kResaveHelp =
 
 int RunResave(const Args& args) {
   const ParsedArgs parsed = ParseArgs(args, {"--verbose"});
-  if (parsed.Has("--help")) {
-    std::fputs(kResaveHelp, stdout);
-    return 0;
-  }
-  if (parsed.positional.size() != 2) {
-    std::fputs(kResaveHelp, stderr);
-    return 2;
-  }
+  if (const std::optional<int> exit = HelpOrUsage(parsed, kResaveHelp, 2))
+    return *exit;
   TGIFImage image;
   if (parsed.Has("--verbose"))
-    image.OnDiagnostic = [](const void*, int, const std::string& message) {
-      std::fprintf(stderr, "warning: %s\n", message.c_str());
-    };
+    PrintReaderWarnings(image);
   image.LoadFromFile(parsed.positional[0]);
   image.SaveToFile(parsed.positional[1]);
   return 0;
