@@ -11,6 +11,7 @@
 #include "common/gif_exception.h"
 #include "common/stream.h"
 #include "common/work_ahead.h"
+#include "gif/decoding_ahead.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_painter.h"
 
@@ -306,11 +307,12 @@ void TGIFImage::LoadFromStream(Stream& stream) {
   Progress(TProgressStage::psStarting, 0, "Loading...");
   Clear();
   const std::int64_t start = stream.Position();
-  unprovedPixelsLeft_ = UnprovedPixelAllowance;
   try {
-    header_.LoadFromStream(stream);
-    frames_.LoadFromStream(stream, *this);
-    TGIFTrailer(this).LoadFromStream(stream);
+    if (stream.Size() - start < DecodeAheadFrom || !ReadDecodingAhead(stream)) {
+      Clear();
+      stream.Seek(start);
+      ReadBlocks(stream);
+    }
   } catch (...) {
     EnlargeCanvasForFirstFrame();
     stream.Seek(start);
@@ -321,6 +323,29 @@ void TGIFImage::LoadFromStream(Stream& stream) {
   EnlargeCanvasForFirstFrame();
   Progress(TProgressStage::psEnding, 100, "Loading...");
   Changed();
+}
+
+void TGIFImage::ReadBlocks(Stream& stream) {
+  unprovedPixelsLeft_ = UnprovedPixelAllowance;
+  header_.LoadFromStream(stream);
+  frames_.LoadFromStream(stream, *this);
+  TGIFTrailer(this).LoadFromStream(stream);
+}
+
+// The frames' pixels are decoded on worker threads while the blocks are
+// read. Answers false, having reported nothing, where the file has anything
+// to tolerate: the plain read then reports it.
+bool TGIFImage::ReadDecodingAhead(Stream& stream) {
+  TDecodingAhead ahead;
+  decodingAhead_ = &ahead;
+  try {
+    ReadBlocks(stream);
+  } catch (...) {
+    // The plain read fails the same way, or reads on where this one failed.
+    ahead.Abandon();
+  }
+  decodingAhead_ = nullptr;
+  return ahead.Finish();
 }
 
 void TGIFImage::EnlargeCanvasForFirstFrame() {
@@ -344,6 +369,10 @@ void TGIFImage::LoadFromFile(const std::string& path) {
 }
 
 void TGIFImage::Diagnose(const void* sender, int severity, const std::string& message) const {
+  if (decodingAhead_) {
+    decodingAhead_->Abandon();
+    return;
+  }
   if (OnDiagnostic)
     OnDiagnostic(sender, severity, message);
 }

@@ -20,6 +20,7 @@
 
 namespace avuz {
 
+class TDecodingAhead;
 class TGIFPainter;
 
 // The trailer byte that ends a GIF stream.
@@ -42,6 +43,9 @@ public:
   // this many pixels per load that truncated data leaves at the fill value.
   // Keeps a small hostile file from claiming gigabytes.
   static inline std::uint64_t UnprovedPixelAllowance = std::uint64_t(16) << 20;
+  // Files of at least this many bytes have their frames decoded on worker
+  // threads while they are read.
+  static inline std::int64_t DecodeAheadFrom = std::int64_t(1) << 20;
 
   TGIFImage();
   ~TGIFImage();
@@ -149,6 +153,8 @@ public:
 
   // Pixels a frame being read may claim beyond what its data proves.
   std::uint64_t& UnprovedPixelsLeft() { return unprovedPixelsLeft_; }
+  // While a file is read with its frames decoded ahead: the decoding.
+  TDecodingAhead* DecodingAhead() const { return decodingAhead_; }
 
 private:
   TGIFHeader header_;
@@ -159,6 +165,7 @@ private:
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
   std::uint64_t unprovedPixelsLeft_ = UnprovedPixelAllowance;
+  TDecodingAhead* decodingAhead_ = nullptr;
   // Set while saving: every frame without a local table asks for it, and
   // asking walks all frames.
   std::optional<int> savedTableDepth_;
@@ -175,6 +182,8 @@ private:
 
   friend class TGIFPainter;
   friend class DocumentSnapshot;
+  void ReadBlocks(Stream& stream);
+  bool ReadDecodingAhead(Stream& stream);
   void EnlargeCanvasForFirstFrame();
   void FreeStillBitmap();
   void ResetCaches();

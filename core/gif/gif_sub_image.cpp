@@ -10,6 +10,7 @@
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
+#include "gif/decoding_ahead.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/lzw_decoder.h"
@@ -349,7 +350,12 @@ void TGIFSubImage::ReadImageData(Stream& stream) {
     throw GIFException("Premature end of data");
 
   const bool transparent = hasTransparency_ && controlBlock_;
-  indices_.Assign(pixels, transparent ? controlBlock_->TransparentIndex() : 0);
+  const std::uint8_t fill = transparent ? controlBlock_->TransparentIndex() : 0;
+  if (TDecodingAhead* ahead = Image() ? Image()->DecodingAhead() : nullptr) {
+    DecodeAhead(stream, *ahead, fill);
+    return;
+  }
+  indices_.Assign(pixels, fill);
   const auto diagnose = [this](const std::string& message) { Diagnose(1, message); };
   std::uint64_t reached = 0;
   try {
@@ -364,6 +370,33 @@ void TGIFSubImage::ReadImageData(Stream& stream) {
   unprovedLeft -= std::min(unprovedLeft, pixels - std::min(pixels, reached));
   if (reached < pixels)
     ShowUndecodedTransparent(reached);
+}
+
+void TGIFSubImage::DecodeAhead(Stream& stream, TDecodingAhead& ahead, std::uint8_t fill) {
+  ahead.StopIfAbandoned();
+  std::vector<std::uint8_t> data;
+  if (!ReadImageDataBlocks(stream, data)) {
+    ahead.Abandon();
+    return;
+  }
+  // The frame stays without pixels until the reading has ended: nothing
+  // reads them while a worker writes them.
+  auto pixels = std::make_shared<std::vector<std::uint8_t>>();
+  const std::size_t bytes = data.size();
+  ahead.Add(
+      bytes,
+      [pixels, data = std::move(data), fill, width = width_, height = height_, interlaced = Interlaced()] {
+        const std::uint64_t count = std::uint64_t(width) * height;
+        pixels->assign(count, fill);
+        ByteViewStream in(data);
+        bool tolerated = false;
+        const std::uint64_t reached = DecodeLzwPixels(in, pixels->data(), width, height, interlaced,
+                                                      [&](const std::string&) { tolerated = true; });
+        // Data that ends early or goes on past the frame leaves the plain read
+        // elsewhere in the file.
+        return !tolerated && reached == count && in.Position() == in.Size();
+      },
+      [this, pixels] { indices_.Assign(std::move(*pixels)); });
 }
 
 void TGIFSubImage::ShowUndecodedTransparent(std::uint64_t reached) {

@@ -16,6 +16,7 @@
 
 namespace avuz {
 
+class TDecodingAhead;
 class TGIFGraphicControlExtension;
 
 // One frame: placement, optional local colour table, one colour index per
@@ -145,6 +146,8 @@ private:
   static constexpr std::uint8_t kSortFlag = 0x20;
 
   void ReadImageData(Stream& stream);
+  // Reads the frame's data and leaves its decoding to the workers.
+  void DecodeAhead(Stream& stream, TDecodingAhead& ahead, std::uint8_t fill);
   // Pixels the data did not reach show what is below, as browsers show them.
   void ShowUndecodedTransparent(std::uint64_t reached);
   void AssignPicture(Bitmap& source, bool take);
