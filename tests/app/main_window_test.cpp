@@ -400,6 +400,18 @@ TEST(AboutBox, TitleAndHeading) {
   EXPECT_EQ(heading->text(), "Velmaro RED Avuzidar 7.5");
 }
 
+TEST(AboutBox, EveryLineOfItsTextShows) {
+  TfrmAboutRedAvuzidar about;
+  about.show();
+  QApplication::processEvents();
+  for (QLabel* label : about.findChildren<QLabel*>()) {
+    if (label->text().isEmpty())
+      continue;
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+  }
+}
+
 } // namespace
 } // namespace avuz
 
