@@ -288,7 +288,14 @@ void TfrmGifMain::CreateStatusBar() {
   for (int i = 0; i < kStatusPanelCount; ++i) {
     auto* panel = new QLabel(bar);
     panel->setObjectName(QString("StatusPanel%1").arg(i));
-    panel->setFixedWidth(kPanelWidths[i]);
+    if (i + 1 < kStatusPanelCount) {
+      panel->setFixedWidth(kPanelWidths[i]);
+    } else {
+      // The last panel carries the messages of long operations: it grows
+      // to show them whole.
+      panel->setMinimumWidth(kPanelWidths[i]);
+      panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
     panel->setFrameShape(QFrame::StyledPanel);
     bar->addWidget(panel);
     statusPanels_[std::size_t(i)] = panel;
@@ -492,6 +499,8 @@ void TfrmGifMain::SyncPreviewWindow() {
 void TfrmGifMain::SyncStatus() {
   for (int i = 0; i < kStatusPanelCount; ++i)
     statusPanels_[std::size_t(i)]->setText(editor_.StatusText(i));
+  // While a message runs the facts give it their room.
+  lblFacts_->setVisible(editor_.StatusText(kStatusPanelCount - 1).trimmed().isEmpty());
   prgBar_->setValue(editor_.ProgressPercent());
   prgBar_->setVisible(editor_.ProgressVisible());
   // Long operations run on this thread: show the change now.

@@ -375,6 +375,21 @@ TEST_F(MainWindowTest, StatusBarPanelsAndProgress) {
   EXPECT_EQ(window->ProgressBar().value(), 0);
 }
 
+TEST_F(MainWindowTest, TheThirdStatusPanelShowsItsWholeMessage) {
+  Open(Recipe().Frames(2));
+  window->show();
+  for (const QString& message : {QString("Initializing GIF for Flash Movie conversion, one moment please..."),
+                                 QString("Reading and updating GIF animation window, one moment please...")}) {
+    Editor().SetStatusText(message, 2);
+    QApplication::processEvents();
+    QLabel& panel = window->StatusPanel(2);
+    EXPECT_GE(panel.contentsRect().width(), panel.fontMetrics().horizontalAdvance(message)) << message.toStdString();
+  }
+  Editor().SetStatusText("", 2);
+  QApplication::processEvents();
+  EXPECT_EQ(window->StatusPanel(2).width(), 50);
+}
+
 TEST(ProgressWindow, HasItsControlsAndCancels) {
   TfrmProgress progress;
   EXPECT_EQ(progress.size(), QSize(292, 98));
