@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <numeric>
 #include <utility>
 
 #include "animation_files.h"
@@ -769,6 +770,29 @@ void TAnimationEditor::lvFilesSelectItem(int row, bool selected) {
   });
 }
 
+void TAnimationEditor::lvFilesSelectItems(const std::vector<int>& rows, bool selected) {
+  Guarded([&] { SelectRows(rows, selected); });
+}
+
+void TAnimationEditor::SelectRows(const std::vector<int>& rows, bool selected) {
+  std::vector<int> changed;
+  for (int row : rows) {
+    if (row < 0 || row >= int(rows_.size()) || rows_[std::size_t(row)].selected == selected)
+      continue;
+    rows_[std::size_t(row)].selected = selected;
+    changed.push_back(row);
+  }
+  if (changed.empty())
+    return;
+  emit selectionChanged();
+  // Only the last row's frame stays on show: rendering each in turn held
+  // the window for seconds on a long animation.
+  if (selected)
+    for (std::size_t i = 0; i + 1 < changed.size(); ++i)
+      GiveControlBlock(document_->Frames()[changed[i]]);
+  RowSelectionChanged(changed.back(), selected);
+}
+
 void TAnimationEditor::ShowSelectedFrame() {
   if (rows_.empty())
     stillImage_ = QImage();
@@ -862,10 +886,7 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
       controls_.transparentIndex = control->TransparentIndex();
     }
     if (!hasControl) {
-      // A block that plays as no block does: what the controls show now is
-      // what the frame holds, and the animation looks as before.
-      SetFrameDisposal(frame, dcNone);
-      SetFrameDelay(frame, 0);
+      GiveControlBlock(frame);
       controls_.transparentColor.reset();
       controls_.transparentIndex = 0;
       SetDelayControl(0);
@@ -881,6 +902,15 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
     return;
   }
   UpdateCommandStates();
+}
+
+void TAnimationEditor::GiveControlBlock(TGIFSubImage& frame) {
+  if (frame.ControlBlock())
+    return;
+  // A block that plays as no block does: what the controls show is what
+  // the frame holds, and the animation looks as before.
+  SetFrameDisposal(frame, dcNone);
+  SetFrameDelay(frame, 0);
 }
 
 void TAnimationEditor::ShowMixedValues() {
@@ -1162,8 +1192,9 @@ void TAnimationEditor::ReorderSelected(const std::vector<int>& order) {
 }
 
 void TAnimationEditor::SelectAllFrames() {
-  for (int i = 0; i < int(rows_.size()); ++i)
-    SelectRow(i, true);
+  std::vector<int> rows(rows_.size());
+  std::iota(rows.begin(), rows.end(), 0);
+  SelectRows(rows, true);
 }
 
 // Preview and playback ---------------------------------------------------------

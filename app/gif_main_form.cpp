@@ -390,8 +390,9 @@ void TfrmGifMain::SyncControls() {
   {
     const QSignalBlocker delay(spinDelay_), disposal(cboDisposal_), loopForever(optLoopForever_),
         specified(optLoopSpecified_), times(spinPlayTimes_), transparency(chkAnimationTrans_);
-    spinDelay_->setValue(controls.delaySeconds);
+    // Blanking the box reads its empty text as 0: the value comes after.
     spinDelay_->SetMixed(controls.delayMixed);
+    spinDelay_->setValue(controls.delaySeconds);
     cboDisposal_->setCurrentIndex(controls.disposalIndex);
     optLoopForever_->setChecked(controls.loopForever);
     optLoopSpecified_->setChecked(!controls.loopForever);
@@ -520,10 +521,8 @@ void TfrmGifMain::lvFilesSelectionChanged() {
     if (now != rows[std::size_t(i)].selected)
       (now ? selected : deselected).push_back(i);
   }
-  for (int row : deselected)
-    editor_.lvFilesSelectItem(row, false);
-  for (int row : selected)
-    editor_.lvFilesSelectItem(row, true);
+  editor_.lvFilesSelectItems(deselected, false);
+  editor_.lvFilesSelectItems(selected, true);
 }
 
 void TfrmGifMain::lvFilesMouseDown(Qt::MouseButton button, const QPoint& globalPosition) {
