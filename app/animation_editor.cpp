@@ -378,11 +378,7 @@ void TAnimationEditor::InsertFrames() {
   UserInterface::FileDialog dialog;
   dialog.title = "Insert Frame";
   dialog.folder = lastFolder_;
-  // The classic choices first; the other pictures we read after them.
-  dialog.filter = "All (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf);;GIF Image (*.gif);;JPEG Image File (*.jpg);;"
-                  "JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;Enhanced Metafiles (*.emf);;"
-                  "All pictures (*.gif *.jpg *.bmp *.jif *.dcx *.ico *.pbm *.pcx *.ljp *.pgm *.pic *.png *.ppm "
-                  "*.rle *.tga *.tif *.wmf *.wpg *.avi);;All files (*)";
+  dialog.filter = PictureFileFilter();
   const QStringList paths = ui_.AskOpenFileNames(dialog);
   if (paths.isEmpty())
     return;
