@@ -591,6 +591,7 @@ void TAnimationEditor::SaveAsFlash() {
   struct StatusReset {
     TAnimationEditor& editor;
     ~StatusReset() {
+      editor.ShowProgress(TProgressStage::psEnding, 100);
       editor.SetStatusText(" ", 1);
       editor.SetStatusText("", 2);
     }
@@ -603,7 +604,10 @@ void TAnimationEditor::SaveAsFlash() {
     NormaliseAnimation(*document_, false, BackgroundForPlayback());
     SetStatusText("Initializing GIF for Flash Movie conversion, one moment please...", 2);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    ExportFlashMovie(*document_, QFile::encodeName(path).toStdString());
+    // A long animation takes a while: the status bar shows how far it is.
+    ShowProgress(TProgressStage::psStarting, 0);
+    ExportFlashMovie(*document_, QFile::encodeName(path).toStdString(), kFlashBackground,
+                     [this](int done, int total) { ShowProgress(TProgressStage::psRunning, done * 100 / total); });
   }
   const int loopCount = GetLoopCount(*document_);
   ui_.ShowFlashHtml(document_->Width(), document_->Height(), QFileInfo(path).fileName(), loopCount != 1);
