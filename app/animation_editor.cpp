@@ -443,6 +443,10 @@ void TAnimationEditor::ImportPictures(const QStringList& paths, ImportPlace plac
     if (place != ImportPlace::Append)
       for (std::size_t i = 0; i < rows_.size() && i < selection.size(); ++i)
         rows_[i].selected = selection[i];
+    // An animated GIF that became the whole animation leaves no row
+    // selected: its first frame is shown, as after Open.
+    if (!rows_.empty() && FirstSelected() < 0)
+      rows_.front().selected = true;
     hasContent_ = !rows_.empty();
   });
   emit selectionChanged();
