@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <numeric>
 #include <utility>
 
 #include "animation_files.h"
@@ -377,11 +378,7 @@ void TAnimationEditor::InsertFrames() {
   UserInterface::FileDialog dialog;
   dialog.title = "Insert Frame";
   dialog.folder = lastFolder_;
-  // The classic choices first; the other pictures we read after them.
-  dialog.filter = "All (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf);;GIF Image (*.gif);;JPEG Image File (*.jpg);;"
-                  "JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;Enhanced Metafiles (*.emf);;"
-                  "All pictures (*.gif *.jpg *.bmp *.jif *.dcx *.ico *.pbm *.pcx *.ljp *.pgm *.pic *.png *.ppm "
-                  "*.rle *.tga *.tif *.wmf *.wpg *.avi);;All files (*)";
+  dialog.filter = PictureFileFilter();
   const QStringList paths = ui_.AskOpenFileNames(dialog);
   if (paths.isEmpty())
     return;
@@ -446,6 +443,10 @@ void TAnimationEditor::ImportPictures(const QStringList& paths, ImportPlace plac
     if (place != ImportPlace::Append)
       for (std::size_t i = 0; i < rows_.size() && i < selection.size(); ++i)
         rows_[i].selected = selection[i];
+    // An animated GIF that became the whole animation leaves no row
+    // selected: its first frame is shown, as after Open.
+    if (!rows_.empty() && FirstSelected() < 0)
+      rows_.front().selected = true;
     hasContent_ = !rows_.empty();
   });
   emit selectionChanged();
@@ -594,6 +595,7 @@ void TAnimationEditor::SaveAsFlash() {
   struct StatusReset {
     TAnimationEditor& editor;
     ~StatusReset() {
+      editor.ShowProgress(TProgressStage::psEnding, 100);
       editor.SetStatusText(" ", 1);
       editor.SetStatusText("", 2);
     }
@@ -606,7 +608,10 @@ void TAnimationEditor::SaveAsFlash() {
     NormaliseAnimation(*document_, false, BackgroundForPlayback());
     SetStatusText("Initializing GIF for Flash Movie conversion, one moment please...", 2);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    ExportFlashMovie(*document_, QFile::encodeName(path).toStdString());
+    // A long animation takes a while: the status bar shows how far it is.
+    ShowProgress(TProgressStage::psStarting, 0);
+    ExportFlashMovie(*document_, QFile::encodeName(path).toStdString(), kFlashBackground,
+                     [this](int done, int total) { ShowProgress(TProgressStage::psRunning, done * 100 / total); });
   }
   const int loopCount = GetLoopCount(*document_);
   ui_.ShowFlashHtml(document_->Width(), document_->Height(), QFileInfo(path).fileName(), loopCount != 1);
@@ -769,6 +774,29 @@ void TAnimationEditor::lvFilesSelectItem(int row, bool selected) {
   });
 }
 
+void TAnimationEditor::lvFilesSelectItems(const std::vector<int>& rows, bool selected) {
+  Guarded([&] { SelectRows(rows, selected); });
+}
+
+void TAnimationEditor::SelectRows(const std::vector<int>& rows, bool selected) {
+  std::vector<int> changed;
+  for (int row : rows) {
+    if (row < 0 || row >= int(rows_.size()) || rows_[std::size_t(row)].selected == selected)
+      continue;
+    rows_[std::size_t(row)].selected = selected;
+    changed.push_back(row);
+  }
+  if (changed.empty())
+    return;
+  emit selectionChanged();
+  // Only the last row's frame stays on show: rendering each in turn held
+  // the window for seconds on a long animation.
+  if (selected)
+    for (std::size_t i = 0; i + 1 < changed.size(); ++i)
+      GiveControlBlock(document_->Frames()[changed[i]]);
+  RowSelectionChanged(changed.back(), selected);
+}
+
 void TAnimationEditor::ShowSelectedFrame() {
   if (rows_.empty())
     stillImage_ = QImage();
@@ -862,10 +890,7 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
       controls_.transparentIndex = control->TransparentIndex();
     }
     if (!hasControl) {
-      // A block that plays as no block does: what the controls show now is
-      // what the frame holds, and the animation looks as before.
-      SetFrameDisposal(frame, dcNone);
-      SetFrameDelay(frame, 0);
+      GiveControlBlock(frame);
       controls_.transparentColor.reset();
       controls_.transparentIndex = 0;
       SetDelayControl(0);
@@ -881,6 +906,15 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
     return;
   }
   UpdateCommandStates();
+}
+
+void TAnimationEditor::GiveControlBlock(TGIFSubImage& frame) {
+  if (frame.ControlBlock())
+    return;
+  // A block that plays as no block does: what the controls show is what
+  // the frame holds, and the animation looks as before.
+  SetFrameDisposal(frame, dcNone);
+  SetFrameDelay(frame, 0);
 }
 
 void TAnimationEditor::ShowMixedValues() {
@@ -1162,8 +1196,9 @@ void TAnimationEditor::ReorderSelected(const std::vector<int>& order) {
 }
 
 void TAnimationEditor::SelectAllFrames() {
-  for (int i = 0; i < int(rows_.size()); ++i)
-    SelectRow(i, true);
+  std::vector<int> rows(rows_.size());
+  std::iota(rows.begin(), rows.end(), 0);
+  SelectRows(rows, true);
 }
 
 // Preview and playback ---------------------------------------------------------

@@ -192,6 +192,8 @@ public:
 
   // The user changed a control.
   void lvFilesSelectItem(int row, bool selected);
+  // Several rows at once, in order, as one by one.
+  void lvFilesSelectItems(const std::vector<int>& rows, bool selected);
   void lvFilesMouseDown();
   void lvFilesDblClick(int row);
   void spinDelayChange(double seconds);
@@ -280,6 +282,10 @@ private:
   // Captions and sizes follow the rows' places and frames.
   void RefreshRowTexts();
   void SelectRow(int row, bool selected);
+  // The rows change together; the panel and the still show the last.
+  void SelectRows(const std::vector<int>& rows, bool selected);
+  // A frame without a graphic control block gets one that plays the same.
+  void GiveControlBlock(TGIFSubImage& frame);
   void RowSelectionChanged(int row, bool selected);
   // The panel shows the first selected frame again.
   void ShowSelectedFrame();

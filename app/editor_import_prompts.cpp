@@ -8,6 +8,13 @@
 
 namespace avuz {
 
+QString PictureFileFilter() {
+  return "All (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf);;GIF Image (*.gif);;JPEG Image File (*.jpg);;"
+         "JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;Enhanced Metafiles (*.emf);;"
+         "All pictures (*.gif *.jpg *.bmp *.jif *.dcx *.ico *.pbm *.pcx *.ljp *.pgm *.pic *.png *.ppm "
+         "*.rle *.tga *.tif *.wmf *.wpg *.avi);;All files (*)";
+}
+
 PaletteSettings EditorImportPrompts::StoredPalette() { return ReadPaletteSettings(); }
 
 std::optional<PaletteSettings> EditorImportPrompts::AskPalette() { return AskPaletteDefaults(ui_); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 #include "import/import_prompts.h"
@@ -7,6 +8,10 @@
 namespace avuz {
 
 class UserInterface;
+
+// The open dialog's filter for pictures to import: the classic choices
+// first, then every other kind the import reads.
+QString PictureFileFilter();
 
 // An import's questions answered by the settings store and the dialogs, its
 // failures shown in message boxes.

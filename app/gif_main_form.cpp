@@ -288,7 +288,14 @@ void TfrmGifMain::CreateStatusBar() {
   for (int i = 0; i < kStatusPanelCount; ++i) {
     auto* panel = new QLabel(bar);
     panel->setObjectName(QString("StatusPanel%1").arg(i));
-    panel->setFixedWidth(kPanelWidths[i]);
+    if (i + 1 < kStatusPanelCount) {
+      panel->setFixedWidth(kPanelWidths[i]);
+    } else {
+      // The last panel carries the messages of long operations: it grows
+      // to show them whole.
+      panel->setMinimumWidth(kPanelWidths[i]);
+      panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
     panel->setFrameShape(QFrame::StyledPanel);
     bar->addWidget(panel);
     statusPanels_[std::size_t(i)] = panel;
@@ -383,8 +390,9 @@ void TfrmGifMain::SyncControls() {
   {
     const QSignalBlocker delay(spinDelay_), disposal(cboDisposal_), loopForever(optLoopForever_),
         specified(optLoopSpecified_), times(spinPlayTimes_), transparency(chkAnimationTrans_);
-    spinDelay_->setValue(controls.delaySeconds);
+    // Blanking the box reads its empty text as 0: the value comes after.
     spinDelay_->SetMixed(controls.delayMixed);
+    spinDelay_->setValue(controls.delaySeconds);
     cboDisposal_->setCurrentIndex(controls.disposalIndex);
     optLoopForever_->setChecked(controls.loopForever);
     optLoopSpecified_->setChecked(!controls.loopForever);
@@ -492,6 +500,8 @@ void TfrmGifMain::SyncPreviewWindow() {
 void TfrmGifMain::SyncStatus() {
   for (int i = 0; i < kStatusPanelCount; ++i)
     statusPanels_[std::size_t(i)]->setText(editor_.StatusText(i));
+  // While a message runs the facts give it their room.
+  lblFacts_->setVisible(editor_.StatusText(kStatusPanelCount - 1).trimmed().isEmpty());
   prgBar_->setValue(editor_.ProgressPercent());
   prgBar_->setVisible(editor_.ProgressVisible());
   // Long operations run on this thread: show the change now.
@@ -511,10 +521,8 @@ void TfrmGifMain::lvFilesSelectionChanged() {
     if (now != rows[std::size_t(i)].selected)
       (now ? selected : deselected).push_back(i);
   }
-  for (int row : deselected)
-    editor_.lvFilesSelectItem(row, false);
-  for (int row : selected)
-    editor_.lvFilesSelectItem(row, true);
+  editor_.lvFilesSelectItems(deselected, false);
+  editor_.lvFilesSelectItems(selected, true);
 }
 
 void TfrmGifMain::lvFilesMouseDown(Qt::MouseButton button, const QPoint& globalPosition) {

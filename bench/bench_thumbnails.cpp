@@ -1,7 +1,7 @@
 // How long the frames list takes to fill its thumbnails after Open: the
 // editor opens the file, then the event loop runs until every row has its
 // picture (one per turn, as in the window). Prints the Open time, the fill
-// time and the resident memory after both.
+// time and the resident memory after both, then how long Select All takes.
 //
 //   bench_thumbnails FILE.gif
 //   bench_thumbnails [WIDTH HEIGHT FRAMES]   (generated; default 640 360 449)
@@ -67,9 +67,15 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   const double fillSeconds = SecondsSince(started);
 
+  // Selecting every row shows one frame, however many rows there are.
+  started = std::chrono::steady_clock::now();
+  editor.DispatchCommand(cmdSelectAll);
+  const double selectAllSeconds = SecondsSince(started);
+
   std::printf("%s: %d x %d, %d frames\n", QFile::encodeName(path).constData(), document.Width(), document.Height(),
               frames);
   std::printf("open %.3f s (%ld KiB), thumbnails filled in %.3f s (%ld KiB), %.2f ms per frame\n", openSeconds,
               opened, fillSeconds, bench::ResidentKilobytes(), fillSeconds * 1000 / frames);
+  std::printf("select all %.3f s\n", selectAllSeconds);
   return 0;
 }

@@ -10,6 +10,12 @@
 
 namespace avuz {
 
+namespace {
+
+constexpr int kBodyWidth = 280;
+
+} // namespace
+
 TfrmAboutRedAvuzidar::TfrmAboutRedAvuzidar(QWidget* parent) : QDialog(parent) {
   setObjectName("frmAboutRedAvuzidar");
   setWindowTitle(QString("About %1").arg(kProductName));
@@ -31,6 +37,8 @@ TfrmAboutRedAvuzidar::TfrmAboutRedAvuzidar(QWidget* parent) : QDialog(parent) {
       "Built with Qt " QT_VERSION_STR ".",
       this);
   body->setWordWrap(true);
+  // A wrapped label gets the height its lines need only at a known width.
+  body->setFixedWidth(kBodyWidth);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -45,7 +53,7 @@ TfrmAboutRedAvuzidar::TfrmAboutRedAvuzidar(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(buttons);
-  setFixedWidth(380);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 } // namespace avuz

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/list_box_hrz.h"
+#include "editor_import_prompts.h"
 #include "program_folder.h"
 
 namespace avuz {
@@ -184,8 +185,7 @@ void TfrmNewGifWizard::btnImageAddClick() {
   UserInterface::FileDialog dialog;
   dialog.title = "Add Image(s)";
   dialog.folder = ProgramFolder() + "images/";
-  dialog.filter = "All (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf);;GIF Image (*.gif);;JPEG Image File (*.jpg);;"
-                  "JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;Enhanced Metafiles (*.emf)";
+  dialog.filter = PictureFileFilter();
   const QStringList chosen = ui_.AskOpenFileNames(dialog);
   for (const QString& path : chosen)
     lbImages->AddEntry(path);

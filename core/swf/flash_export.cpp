@@ -61,7 +61,8 @@ int FlashFrameDelay(const TGIFSubImage& frame) {
   return delay == 0 ? 4 : delay;
 }
 
-FlashExportResult ExportFlashMovie(TGIFImage& animation, const std::string& fileName, TColor background) {
+FlashExportResult ExportFlashMovie(TGIFImage& animation, const std::string& fileName, TColor background,
+                                   const FlashExportProgress& progress) {
   if (animation.Frames().Count() == 0)
     throw std::runtime_error("The animation has no frames: there is nothing to put in a Flash movie.");
   const int width = animation.Width(), height = animation.Height();
@@ -95,6 +96,8 @@ FlashExportResult ExportFlashMovie(TGIFImage& animation, const std::string& file
   PlayAnimationFrames(animation, background, [&](int frame, const Bitmap& picture, int) {
     creator.AddImage(picture, FlashFrameDelay(animation.Frames()[frame]) * 10);
     ++result.pictures;
+    if (progress)
+      progress(result.pictures, played);
     return true;
   });
   if (result.pictures == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/color_value.h"
@@ -51,7 +52,9 @@ struct FlashExportResult {
 // message for the user when players could not show the movie (no frames,
 // a 0-pixel or too large screen, too many movie frames) before anything is
 // written. The caller tidies the document first (NormaliseAnimation).
+// progress, when given, hears of every picture made: how many of how many.
+using FlashExportProgress = std::function<void(int done, int total)>;
 FlashExportResult ExportFlashMovie(TGIFImage& animation, const std::string& fileName,
-                                   TColor background = kFlashBackground);
+                                   TColor background = kFlashBackground, const FlashExportProgress& progress = {});
 
 } // namespace avuz

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <numeric>
 
 #include "app_fixtures.h"
 #include "command_table.h"
@@ -248,6 +249,28 @@ TEST_F(FrameEditingTest, SelectAllSelectsEveryRow) {
   EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
   EXPECT_EQ(editor.PreviewCaption(), "Preview - Frame 2 (2 selected)");
   EXPECT_FALSE(editor.CommandEnabled(cmdMoveDown));
+}
+
+TEST_F(FrameEditingTest, SelectingManyRowsAtOnceShowsOnlyTheLastOfThem) {
+  // Each frame shown is rendered: showing every row of a long animation in
+  // turn held the window for seconds.
+  OpenAnimation(Recipe().Frames(40).Delays(std::vector<int>(40, -1)));
+  int shown = 0;
+  QObject::connect(&editor, &TAnimationEditor::previewChanged, [&] { ++shown; });
+  editor.DispatchCommand(cmdSelectAll);
+  EXPECT_LE(shown, 2);
+  EXPECT_EQ(editor.PreviewCaption(), "Preview - Frame 40 (40 selected)");
+  // Every frame selected got its control block, as one by one.
+  for (int i = 0; i < 40; ++i)
+    EXPECT_NE(Frame(i).ControlBlock(), nullptr) << i;
+  EXPECT_FALSE(editor.Modified());
+
+  shown = 0;
+  std::vector<int> rows(38);
+  std::iota(rows.begin(), rows.end(), 1);
+  editor.lvFilesSelectItems(rows, false);
+  EXPECT_LE(shown, 2);
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 39}));
 }
 
 TEST_F(FrameEditingTest, DoubleClickTogglesTheMarkerOnly) {

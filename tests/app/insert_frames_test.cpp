@@ -224,8 +224,11 @@ TEST_F(InsertFramesTest, AnimatedGifs) {
   Insert({PathOf("run.gif")});
   EXPECT_EQ(Captions(), (QStringList{"Frame 1 - run.gif", "Frame 2 - run.gif", "Frame 3 - run.gif"}));
   EXPECT_EQ(editor.Document().Frames()[2].ControlBlock()->Delay(), 7);
+  // The first frame is shown, as after Open, and more can be inserted.
+  EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+  EXPECT_FALSE(editor.StillImage().isNull());
+  EXPECT_TRUE(editor.CommandEnabled(cmdInsertFrame));
   // Into one with content its frames are appended.
-  Select({0});
   Insert({PathOf("run.gif")});
   EXPECT_EQ(editor.Document().Frames().Count(), 6);
   EXPECT_EQ(editor.Rows()[5].caption, "Frame 6 - run.gif");

@@ -375,6 +375,21 @@ TEST_F(MainWindowTest, StatusBarPanelsAndProgress) {
   EXPECT_EQ(window->ProgressBar().value(), 0);
 }
 
+TEST_F(MainWindowTest, TheThirdStatusPanelShowsItsWholeMessage) {
+  Open(Recipe().Frames(2));
+  window->show();
+  for (const QString& message : {QString("Initializing GIF for Flash Movie conversion, one moment please..."),
+                                 QString("Reading and updating GIF animation window, one moment please...")}) {
+    Editor().SetStatusText(message, 2);
+    QApplication::processEvents();
+    QLabel& panel = window->StatusPanel(2);
+    EXPECT_GE(panel.contentsRect().width(), panel.fontMetrics().horizontalAdvance(message)) << message.toStdString();
+  }
+  Editor().SetStatusText("", 2);
+  QApplication::processEvents();
+  EXPECT_EQ(window->StatusPanel(2).width(), 50);
+}
+
 TEST(ProgressWindow, HasItsControlsAndCancels) {
   TfrmProgress progress;
   EXPECT_EQ(progress.size(), QSize(292, 98));
@@ -398,6 +413,18 @@ TEST(AboutBox, TitleAndHeading) {
   auto* heading = about.findChild<QLabel*>("lblHeading");
   ASSERT_NE(heading, nullptr);
   EXPECT_EQ(heading->text(), "Velmaro RED Avuzidar 7.5");
+}
+
+TEST(AboutBox, EveryLineOfItsTextShows) {
+  TfrmAboutRedAvuzidar about;
+  about.show();
+  QApplication::processEvents();
+  for (QLabel* label : about.findChildren<QLabel*>()) {
+    if (label->text().isEmpty())
+      continue;
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+  }
 }
 
 } // namespace

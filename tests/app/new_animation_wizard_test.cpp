@@ -56,6 +56,8 @@ TEST_F(WizardTest, PagesAndButtons) {
   ui.openNamesAnswers.push_back({"/p/a.png", "/p/b.jpg", "/p/a.png"});
   wizard.btnImageAdd->click();
   EXPECT_TRUE(ui.openDialogs.back().folder.endsWith("images/"));
+  // Every picture the import reads can be chosen, as with Insert Frame.
+  EXPECT_TRUE(ui.openDialogs.back().filter.contains("*.png")) << ui.openDialogs.back().filter.toStdString();
   EXPECT_EQ(wizard.lbImages->count(), 3);
   EXPECT_EQ(wizard.lbImages->currentRow(), 0);
   EXPECT_TRUE(wizard.btnNext->isEnabled());

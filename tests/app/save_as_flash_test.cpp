@@ -30,6 +30,21 @@ TEST_F(SaveAsFlashTest, DisabledWithoutAnAnimation) {
   EXPECT_TRUE(editor.CommandEnabled(cmdSaveAsFlash));
 }
 
+TEST_F(SaveAsFlashTest, ShowsHowFarItHasComeFrameByFrame) {
+  // A long animation takes a while: the status bar shows it going on.
+  OpenAnimation(Recipe().Frames(4).Delays({10, 10, 10, 10}));
+  std::vector<int> shown;
+  QObject::connect(&editor, &TAnimationEditor::statusChanged, [&] {
+    if (editor.ProgressVisible() && (shown.empty() || shown.back() != editor.ProgressPercent()))
+      shown.push_back(editor.ProgressPercent());
+  });
+  ui.saveAnswers.push_back(PathOf("movie.swf"));
+  editor.DispatchCommand(cmdSaveAsFlash);
+  EXPECT_EQ(shown, (std::vector<int>{0, 25, 50, 75, 100}));
+  EXPECT_FALSE(editor.ProgressVisible());
+  EXPECT_TRUE(QFile::exists(PathOf("movie.swf")));
+}
+
 TEST_F(SaveAsFlashTest, UntitledDocumentProposesDotSwf) {
   ui.saveAnswers.push_back("");
   editor.SaveAsFlash();
