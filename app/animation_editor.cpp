@@ -563,6 +563,9 @@ bool TAnimationEditor::WriteAnimationFile(const QString& path) {
   NormaliseAnimation(*document_, false, BackgroundForPlayback());
   {
     BusyCursor busy;
+    // A large file takes seconds: the window first repaints where the
+    // file dialog was.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     document_->SaveToFile(QFile::encodeName(path).toStdString());
   }
   fileName_ = path;
