@@ -1,6 +1,7 @@
 #include "gif/decoding_ahead.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "common/stream.h"
@@ -19,13 +20,21 @@ constexpr std::size_t kBytesQueued = std::size_t(32) << 20;
 TDecodingAhead::TDecodingAhead() {
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   workers_.reserve(workers);
-  for (unsigned i = 0; i < workers; ++i)
-    workers_.emplace_back(&TDecodingAhead::Work, this);
+  try {
+    for (unsigned i = 0; i < workers; ++i)
+      workers_.emplace_back(&TDecodingAhead::Work, this);
+  } catch (const std::system_error&) {
+    // Without a worker nothing would decode: the file is read plainly.
+    if (workers_.empty())
+      Abandon();
+  }
 }
 
 TDecodingAhead::~TDecodingAhead() { Finish(); }
 
 void TDecodingAhead::Add(std::size_t bytes, Decode decode, Take take) {
+  if (!clean_)
+    return;
   takes_.push_back(std::move(take));
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] {
