@@ -208,14 +208,18 @@ public:
       return true;
     };
     // Transparent holes break the strings of a dithered picture: unchanged
-    // pixels may do better keeping a colour. Without a choice, both
-    // variants are the pixels as they are.
+    // pixels may do better keeping a colour, or else all being holes.
+    // Without a choice, every variant is the pixels as they are.
     if (work_.anyChoice) {
       if (transparent_ >= 0) {
         WithoutTransparent(variant);
         keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial));
       }
       keepIfSmaller(PixelsAsTheyAre(variant, trial));
+      if (transparent_ >= 0) {
+        UnchangedAs(transparent_, variant);
+        keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial));
+      }
     }
     std::optional<int>& newTransparent = work_.newTransparent;
     newTransparent.reset();
@@ -228,6 +232,9 @@ public:
             variant[i].Add(*slot);
         // On a tie too: a frame left with nothing opaque can then go.
         if (keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial, *slot) + controlCost, true))
+          newTransparent = slot;
+        UnchangedAs(*slot, variant);
+        if (keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial) + controlCost, true))
           newTransparent = slot;
       }
     }
@@ -323,6 +330,16 @@ private:
     for (PixelOptions& pixel : asIs)
       pixel.count = 1;
     return ChoosePixelsForLzw(asIs, codeSize_, pixels);
+  }
+
+  // Every unchanged pixel takes index, one of its options: the choices,
+  // looking only a few pixels ahead, may scatter what packs best as one
+  // plain hole.
+  void UnchangedAs(int index, std::vector<PixelOptions>& variant) const {
+    variant = work_.options;
+    for (std::size_t i = 0; i < variant.size(); ++i)
+      if (work_.unchanged[i])
+        variant[i] = PixelOptions{1, {std::uint8_t(index)}};
   }
 
   // The options without the transparent index wherever a colour can stand

@@ -87,7 +87,6 @@ TEST(ChoosePixelsForLzw, PicksAmongTheOptionsAndShortensTheCode) {
   EXPECT_LT(size, EncodedBytes(original, 8) / 2);
 }
 
-// A 8×6 screen with a global table of eight colours.
 // A screen of width x height on a global table of colors test colours.
 std::unique_ptr<TGIFImage> ScreenWithPalette(int width, int height, int colors) {
   auto image = std::make_unique<TGIFImage>();
@@ -98,6 +97,7 @@ std::unique_ptr<TGIFImage> ScreenWithPalette(int width, int height, int colors) 
   return image;
 }
 
+// A 8×6 screen with a global table of eight colours.
 std::unique_ptr<TGIFImage> Screen() {
   auto image = std::make_unique<TGIFImage>();
   image->Header().SetScreenWidth(8);
@@ -404,6 +404,49 @@ TEST(RecodeChangedAreas, KeepsThePixelsAsTheyAreWhereTheyPackTighter) {
   ExpectNoFrameEncodesLargerThanItsOwnPixels(*image);
   EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 2), true));
 }
+
+// Changes scattered over a patterned picture, on a frame that repaints
+// most unchanged pixels with their own colour: the choices, following the
+// pattern's strings, pack worse than one plain hole over everything that
+// stays. With the transparent index given, and with one to be found.
+class ScatteredChanges : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ScatteredChanges, EncodeNoLargerThanEveryUnchangedPixelTransparent) {
+  const bool givenTransparent = GetParam();
+  const int n = 48;
+  auto image = ScreenWithPalette(n, n, 8);
+  std::vector<std::uint8_t> picture(n * n), next(n * n);
+  std::mt19937 random(5);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const std::size_t i = std::size_t(y) * n + x;
+      picture[i] = std::uint8_t(((x ^ y) * 3 + x) % 5);
+      const bool changed = (x / 8 + y / 8) % 3 == 0 ? random() % 3 == 0 : random() % 17 == 0;
+      if (changed)
+        next[i] = std::uint8_t((picture[i] + 1 + random() % 5) % 6);
+      else
+        next[i] = givenTransparent && random() % 4 == 0 ? 7 : picture[i];
+    }
+  AddFrame(*image, 0, 0, n, n, picture);
+  AddControl(AddFrame(*image, 0, 0, n, n, next), 10, dcNone, givenTransparent ? 7 : -1);
+  const auto before = test::PlayedTimelineOfPasses(*image, 2);
+  RecodeChangedAreas(*image);
+  EXPECT_TRUE(test::SamePlayback(before, test::PlayedTimelineOfPasses(*image, 2), true));
+
+  const TGIFSubImage& recoded = image->Frames()[1];
+  const int transparent = TransparentIndexOf(recoded);
+  ASSERT_GE(transparent, 0);
+  std::vector<std::uint8_t> hole;
+  for (int y = recoded.Top(); y < recoded.Top() + recoded.Height(); ++y)
+    for (int x = recoded.Left(); x < recoded.Left() + recoded.Width(); ++x) {
+      const std::size_t i = std::size_t(y) * n + x;
+      hole.push_back(next[i] == picture[i] || next[i] == 7 ? std::uint8_t(transparent) : next[i]);
+    }
+  EXPECT_LE(EncodedBytes(Pixels(recoded), 3), EncodedBytes(hole, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transparency, ScatteredChanges, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "given" : "found"; });
 
 INSTANTIATE_TEST_SUITE_P(Table, RecodedAnimation, ::testing::ValuesIn(test::OptimizerAnimations()),
                          [](const auto& info) { return info.param.name; });
