@@ -3,13 +3,15 @@
 // count) are made, each its own undo step, then all are undone and redone.
 // Prints the process's resident memory after opening and after each stage,
 // and the ratio to the memory after opening; the history shares every frame's
-// pixels with the document, so the ratio should stay near 1. The time the
+// pixels with the document, so the ratio should stay near 1. Each stage lets
+// the list make its thumbnails first, as a running editor does. The time the
 // Open command takes is printed too.
 //
 //   bench_undo_memory [WIDTH HEIGHT FRAMES]   (default 1920 1080 49)
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,20 @@
 #include "gif/gif_image.h"
 
 using namespace avuz;
+
+namespace {
+
+// Runs the event loop until every row has its thumbnail.
+void SettleThumbnails(const TAnimationEditor& editor) {
+  auto pending = [&] {
+    return std::any_of(editor.Rows().begin(), editor.Rows().end(),
+                       [](const TFrameRow& row) { return row.thumbnail.isNull(); });
+  };
+  while (pending())
+    QCoreApplication::processEvents();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -45,11 +61,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double pixels = double(width) * height * frames;
+  SettleThumbnails(editor);
   const long opened = bench::ResidentKilobytes();
   std::printf("%d x %d x %d frames = %.1f M pixels\n", width, height, frames, pixels / 1e6);
   std::printf("%-28s %8ld KiB  (Open took %.2f s)\n", "after opening", opened, openSeconds);
 
   auto report = [&](const char* stage) {
+    SettleThumbnails(editor);
     const long now = bench::ResidentKilobytes();
     std::printf("%-28s %8ld KiB  %.3f x\n", stage, now, double(now) / double(opened));
   };

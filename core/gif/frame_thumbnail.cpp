@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "gif/frame_compositor.h"
@@ -33,7 +34,10 @@ struct Sum {
 } // namespace
 
 Bitmap FrameThumbnail(TGIFSubImage& frame, int extent) {
-  if (frame.IsEmpty() || !frame.Indices())
+  // Read through const: a frame whose pixels an undo step shares keeps
+  // sharing them.
+  const std::uint8_t* pixels = std::as_const(frame).Indices();
+  if (frame.IsEmpty() || !pixels)
     return {};
   const int width = frame.Width(), height = frame.Height();
   const Size size = FittedSize(width, height, extent);
@@ -62,7 +66,7 @@ Bitmap FrameThumbnail(TGIFSubImage& frame, int extent) {
       flush(row);
       row = target;
     }
-    const std::uint8_t* source = frame.Indices() + std::size_t(y) * std::size_t(width);
+    const std::uint8_t* source = pixels + std::size_t(y) * std::size_t(width);
     for (int x = 0; x < width; ++x) {
       Sum& sum = sums[std::size_t(column[std::size_t(x)])];
       ++sum.all;

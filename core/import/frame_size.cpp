@@ -1,6 +1,7 @@
 #include "import/frame_size.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gif/gif_image.h"
 
@@ -45,7 +46,7 @@ void CropFramesToSize(TGIFImage& animation, const Bitmap& picture) {
     cut.AssignContent(frame);
     frame.SetPlacement(frame.Left(), frame.Top(), width, height);
     for (int y = 0; y < height; ++y)
-      std::copy_n(cut.RowAt(y), width, frame.RowAt(y));
+      std::copy_n(std::as_const(cut).RowAt(y), width, frame.RowAt(y));
   }
 }
 

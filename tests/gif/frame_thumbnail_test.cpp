@@ -42,5 +42,19 @@ TEST(FrameThumbnail, AveragesColoursAndTransparencyOverEachCoveredBox) {
   EXPECT_EQ(narrow.Height(), 40);
 }
 
+// Undo steps share the pixels of the document: a thumbnail only reads them
+// and must not give the frame a private copy.
+TEST(FrameThumbnail, LeavesPixelsSharedWithACopy) {
+  TGIFImage image;
+  auto& frame = test::AddFrame(image, 0, 0, 4, 2, {0, 1, 1, 0, 1, 0, 0, 1});
+  frame.LocalMap().Append(RGB(200, 0, 0));
+  frame.LocalMap().Append(RGB(0, 100, 0));
+  TGIFImage copy;
+  copy.Assign(&image);
+  ASSERT_TRUE(copy.Frames()[0].SharesIndices(frame));
+  FrameThumbnail(copy.Frames()[0], 40);
+  EXPECT_TRUE(copy.Frames()[0].SharesIndices(frame));
+}
+
 } // namespace
 } // namespace avuz
