@@ -27,6 +27,7 @@
 #include "import/new_animation.h"
 #include "editor_import_prompts.h"
 #include "import_settings.h"
+#include "kept_thumbnails.h"
 #include "optimize/frame_export.h"
 #include "product_info.h"
 #include "program_folder.h"
@@ -690,6 +691,7 @@ void TAnimationEditor::Edit(const QString& label, const std::function<void()>& c
 void TAnimationEditor::RestoreState(const EditorState& state) {
   const bool wasPlaying = Playing();
   StopPlayback();
+  const KeptThumbnails thumbnails(*document_, rows_);
   state.document->Restore(*document_);
   rows_.assign(state.rows->size(), TFrameRow{});
   for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -697,6 +699,8 @@ void TAnimationEditor::RestoreState(const EditorState& state) {
     rows_[i].source = row.source;
     rows_[i].ownTransparency = row.ownTransparency;
     rows_[i].selected = row.selected;
+    if (int(i) < document_->Frames().Count())
+      rows_[i].thumbnail = thumbnails.For(document_->Frames()[int(i)], int(i));
   }
   documentTransparent_ = state.documentTransparent;
   hasContent_ = !rows_.empty();

@@ -83,4 +83,13 @@ Bitmap FrameThumbnail(TGIFSubImage& frame, int extent) {
   return thumbnail;
 }
 
+TFrameLook::TFrameLook(TGIFSubImage& frame)
+    : pixels_(frame.IndexBytes()), width_(frame.Width()), height_(frame.Height()),
+      transparent_(TransparentIndexOf(frame)), palette_(frame.FramePalette()) {}
+
+bool TFrameLook::SameAs(const TFrameLook& other) const {
+  return pixels_.SharesWith(other.pixels_) && width_ == other.width_ && height_ == other.height_ &&
+         transparent_ == other.transparent_ && palette_ == other.palette_;
+}
+
 } // namespace avuz

@@ -52,6 +52,8 @@ public:
   std::size_t IndicesSize() const { return indices_.size(); }
   // The pixels are the very bytes of the other frame (a copy shares them).
   bool SharesIndices(const TGIFSubImage& other) const { return indices_.SharesWith(other.indices_); }
+  // The pixels' buffer, to hold on to while the frame may change.
+  const SharedBytes& IndexBytes() const { return indices_; }
   // Frees the pixels and allocates width × height zero bytes.
   void AllocateIndices();
   std::uint8_t* RowAt(int y);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "app_fixtures.h"
@@ -215,6 +216,42 @@ TEST_F(MoveFramesTest, SeveralFramesMoveAndDragAsOneUndoableStep) {
   editor.DispatchCommand(cmdUndo);
   EXPECT_EQ(Identities(), (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_FALSE(editor.Modified());
+}
+
+// Undo and Redo give back at once the thumbnail of every frame that looks
+// as one shown before, moved or not; a frame that looks otherwise waits for
+// a new one.
+TEST_F(MoveFramesTest, UndoKeepsTheThumbnailsOfFramesThatLookTheSame) {
+  OpenAnimation(Recipe().Frames(3).Width(120).Height(60));
+  auto made = [&] {
+    return std::none_of(editor.Rows().begin(), editor.Rows().end(),
+                        [](const TFrameRow& row) { return row.thumbnail.isNull(); });
+  };
+  auto keys = [&] {
+    std::vector<qint64> keys;
+    for (const TFrameRow& row : editor.Rows())
+      keys.push_back(row.thumbnail.isNull() ? 0 : row.thumbnail.cacheKey());
+    return keys;
+  };
+  ASSERT_TRUE(test::PumpUntil(made));
+  const std::vector<qint64> shown = keys();
+
+  Select({1});
+  editor.spinDelayChange(1.5);
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_EQ(keys(), shown) << "no frame changed its look";
+
+  Select({0});
+  editor.DispatchCommand(cmdRemoveFrame);
+  editor.DispatchCommand(cmdUndo);
+  const std::vector<qint64> back = keys();
+  EXPECT_EQ(back[1], shown[1]) << "the frames that moved up and back";
+  EXPECT_EQ(back[2], shown[2]);
+
+  editor.chkAnimationTransClick(true);
+  ASSERT_TRUE(test::PumpUntil(made));
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_EQ(keys(), std::vector<qint64>(3, 0)) << "transparency changes the look";
 }
 
 TEST_F(MoveFramesTest, ThumbnailsAreMadeWhenThereIsTime) {
