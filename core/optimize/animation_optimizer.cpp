@@ -66,8 +66,8 @@ bool IndicesWithin(const TGIFSubImage& frame, int count) {
 int DepthLentToTablelessFrames(const TGIFImage& image) {
   int highest = 0;
   for (const auto& frame : image.Frames())
-    if (frame->LocalMap().Count() == 0 && frame->IndicesSize() > 0)
-      highest = std::max(highest, int(*std::max_element(frame->Indices(), frame->Indices() + frame->IndicesSize())));
+    if (const TGIFSubImage& read = *frame; read.LocalMap().Count() == 0 && read.IndicesSize() > 0)
+      highest = std::max(highest, int(*std::max_element(read.Indices(), read.Indices() + read.IndicesSize())));
   int depth = 0;
   while ((1 << depth) <= highest)
     ++depth;

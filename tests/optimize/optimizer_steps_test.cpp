@@ -116,6 +116,21 @@ TEST(OptimizeAnimation, LeavesADocumentWithoutPicturesAsItIs) {
   EXPECT_EQ(test::Save(*image), before);
 }
 
+// The wizard optimises a copy whose pixels the document shares: steps that
+// only read a frame's pixels must leave them shared.
+TEST(OptimizeAnimation, StepsThatOnlyReadPixelsLeaveThemShared) {
+  auto image = Screen();
+  image->Header().SetScreenWidth(4);
+  image->Header().SetScreenHeight(2);
+  AddControl(AddFrame(*image, 0, 0, 4, 2, kPicture), 10, dcNone);
+  AddControl(AddFrame(*image, 0, 0, 4, 2, {3, 2, 1, 0, 0, 1, 2, 3}), 10, dcNone);
+  TGIFImage copy;
+  copy.Assign(image.get());
+  OptimizeAnimation(copy, osCleanup);
+  for (int k = 0; k < 2; ++k)
+    EXPECT_TRUE(copy.Frames()[k].SharesIndices(image->Frames()[k])) << "frame " << k;
+}
+
 TEST(TrimFrames, AFrameReachingBeyondTheScreenKeepsItsPlace) {
   auto image = Screen();
   image->Header().SetScreenWidth(4);
