@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/gif_exception.h"
@@ -126,7 +127,10 @@ const std::uint8_t* TGIFSubImage::RowAt(int y) const {
 std::uint8_t TGIFSubImage::PixelAt(int x, int y) {
   if (x < 0 || x >= width_)
     throw GIFException("Invalid pixel coordinates");
-  return RowAt(y)[x];
+  if (indices_.empty())
+    AllocateIndices();
+  // Read through const: pixels a copy shares stay shared.
+  return std::as_const(*this).RowAt(y)[x];
 }
 
 TGIFColorMap& TGIFSubImage::EffectiveMap() {

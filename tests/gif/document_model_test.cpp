@@ -55,6 +55,11 @@ TEST(Document, ScreenSizeAndPlacement) {
   frame.SetWidth(4);
   EXPECT_EQ(frame.IndicesSize(), 20u);
   EXPECT_EQ(frame.PixelAt(0, 0), 0) << "resizing re-allocates zeroed";
+
+  TGIFImage copy;
+  copy.Assign(&image);
+  EXPECT_EQ(copy.Frames()[0].PixelAt(3, 4), 0);
+  EXPECT_TRUE(copy.Frames()[0].SharesIndices(frame)) << "reading a pixel takes no copy";
 }
 
 TEST(Document, PixelAccessErrors) {
