@@ -69,7 +69,7 @@ struct FrameWork {
   bool planned = false;                 // false: the frame stays as it is
   Rect area;                            // the changed rectangle, frame coordinates
   std::vector<PixelOptions> options;    // per pixel of area, in encoding order
-  std::vector<bool> unchanged;          // shows what the screen shows already
+  std::vector<std::uint8_t> unchanged;  // 1: shows what the screen shows already
   std::bitset<256> required;            // indices of changed pixels
   bool anyChoice = false;               // some pixel has more than one option
   bool anyUnchanged = false;
@@ -180,10 +180,11 @@ public:
         }
         const int same = row[x] != transparent_ ? sameAs[row[x]]
                          : look[at] != kUnknown && look[at] != kCleared ? firstIndexOf.Find(look[at]) : -1;
-        if (same >= 0)
-          pixel.Add(same);
-        if (transparent_ >= 0)
-          pixel.Add(transparent_);
+        // Without the loops of Add: this runs for every unchanged pixel.
+        if (same >= 0 && same != row[x])
+          pixel.index[pixel.count++] = std::uint8_t(same);
+        if (transparent_ >= 0 && transparent_ != row[x] && transparent_ != same)
+          pixel.index[pixel.count++] = std::uint8_t(transparent_);
         work_.anyUnchanged = true;
         work_.anyChoice |= pixel.count > 1;
       }
@@ -350,10 +351,11 @@ private:
     for (std::size_t i = 0; i < options.size(); ++i) {
       const PixelOptions& from = options[i];
       PixelOptions& to = opaque[i];
+      // The options are distinct already: no need for Add's check.
       to.count = 0;
       for (int o = 0; o < from.count; ++o)
         if (from.index[o] != transparent_)
-          to.Add(from.index[o]);
+          to.index[to.count++] = from.index[o];
       if (to.count == 0)
         to = from;
     }

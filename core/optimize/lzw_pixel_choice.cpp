@@ -48,11 +48,11 @@ private:
   std::size_t bits_ = 0;
 };
 
-// How many pixels from start on extend the string code, taking any option
-// that the table knows.
-int Reach(LzwStringTable& table, const std::vector<PixelOptions>& options, int code, std::size_t start) {
+// How many pixels from start on (up to end) extend the string code, taking
+// any option that the table knows.
+int Reach(LzwStringTable& table, const PixelOptions* options, int code, std::size_t start, std::size_t end) {
   int reach = 0;
-  for (std::size_t i = start; i < options.size() && reach < kLookahead; ++i) {
+  for (std::size_t i = start; i < end && reach < kLookahead; ++i) {
     const PixelOptions& pixel = options[i];
     int next = 0;
     for (int o = 0; o < pixel.count && !next; ++o)
@@ -88,6 +88,11 @@ std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int ini
     initialCodeSize = 2;
   const int clearCode = 1 << initialCodeSize;
   pixels.resize(options.size());
+  // Raw pointers and a fixed count: the byte stores into the choice may
+  // alias anything, and would make every vector access reload its bounds.
+  const PixelOptions* const option = options.data();
+  const std::size_t count = options.size();
+  std::uint8_t* const chosen = pixels.data();
   LzwStringTable& table = Table();
   table.Reset();
   CodeBits bits(initialCodeSize);
@@ -97,32 +102,32 @@ std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int ini
   // Among options that reach equally far: the previous pixel's value, which
   // makes runs, then the preferred one.
   auto rank = [&](std::size_t i, int value, int reach) {
-    return reach * 4 + (i > 0 && pixels[i - 1] == value ? 2 : 0) + (value == preferred ? 1 : 0);
+    return reach * 4 + (i > 0 && chosen[i - 1] == value ? 2 : 0) + (value == preferred ? 1 : 0);
   };
   // The option that starts the longest string (roots always exist).
   auto startString = [&](std::size_t i) {
-    const PixelOptions& pixel = options[i];
+    const PixelOptions& pixel = option[i];
     int best = pixel.index[0], bestRank = -1;
     for (int o = 0; o < pixel.count && pixel.count > 1; ++o) {
       const int value = pixel.index[o];
-      const int r = rank(i, value, Reach(table, options, value, i + 1));
+      const int r = rank(i, value, Reach(table, option, value, i + 1, count));
       if (r > bestRank) {
         best = value;
         bestRank = r;
       }
     }
-    pixels[i] = std::uint8_t(best);
+    chosen[i] = std::uint8_t(best);
     return best;
   };
 
-  if (!options.empty()) {
+  if (count > 0) {
     int prefix = startString(0);
-    for (std::size_t i = 1; i < options.size(); ++i) {
-      const PixelOptions& pixel = options[i];
-      int code = 0, chosen = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+      const PixelOptions& pixel = option[i];
+      int code = 0, value = 0;
       if (pixel.count == 1) {
-        chosen = pixel.index[0];
-        code = table.Child(prefix, chosen);
+        value = pixel.index[0];
+        code = table.Child(prefix, value);
       } else {
         int children[3], continuing = 0;
         for (int o = 0; o < pixel.count; ++o) {
@@ -130,7 +135,7 @@ std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int ini
           if (children[o]) {
             ++continuing;
             code = children[o];
-            chosen = pixel.index[o];
+            value = pixel.index[o];
           }
         }
         // Only where several options go on does it matter how far.
@@ -139,17 +144,17 @@ std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int ini
           for (int o = 0; o < pixel.count; ++o) {
             if (!children[o])
               continue;
-            const int r = rank(i, pixel.index[o], Reach(table, options, children[o], i + 1));
+            const int r = rank(i, pixel.index[o], Reach(table, option, children[o], i + 1, count));
             if (r > bestRank) {
               bestRank = r;
               code = children[o];
-              chosen = pixel.index[o];
+              value = pixel.index[o];
             }
           }
         }
       }
       if (code) {
-        pixels[i] = std::uint8_t(chosen);
+        chosen[i] = std::uint8_t(value);
         prefix = code;
         continue;
       }
