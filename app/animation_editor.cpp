@@ -700,7 +700,7 @@ void TAnimationEditor::RestoreState(const EditorState& state) {
     rows_[i].ownTransparency = row.ownTransparency;
     rows_[i].selected = row.selected;
     if (int(i) < document_->Frames().Count())
-      rows_[i].thumbnail = thumbnails.For(document_->Frames()[int(i)], int(i));
+      rows_[i].thumbnail = thumbnails.For(document_->Frames()[int(i)]);
   }
   documentTransparent_ = state.documentTransparent;
   hasContent_ = !rows_.empty();

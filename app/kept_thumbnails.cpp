@@ -9,25 +9,22 @@ namespace avuz {
 
 KeptThumbnails::KeptThumbnails(TGIFImage& document, const std::vector<TFrameRow>& rows) {
   const int count = std::min(document.Frames().Count(), int(rows.size()));
-  looks_.reserve(std::size_t(count));
   for (int i = 0; i < count; ++i) {
-    // A row without a thumbnail keeps its place, with nothing to give.
-    looks_.emplace_back(TFrameLook(document.Frames()[i]), rows[std::size_t(i)].thumbnail);
-    if (!looks_.back().second.isNull())
-      byPixels_.emplace(looks_.back().first.Pixels(), looks_.size() - 1);
+    const QImage& thumbnail = rows[std::size_t(i)].thumbnail;
+    if (thumbnail.isNull())
+      continue;
+    TFrameLook look(document.Frames()[i]);
+    const std::uint8_t* pixels = look.Pixels();
+    looks_.emplace(pixels, std::make_pair(std::move(look), thumbnail));
   }
 }
 
-QImage KeptThumbnails::For(TGIFSubImage& frame, int row) const {
+QImage KeptThumbnails::For(TGIFSubImage& frame) const {
   const TFrameLook look(frame);
-  if (row >= 0 && std::size_t(row) < looks_.size() && !looks_[std::size_t(row)].second.isNull() &&
-      looks_[std::size_t(row)].first.SameAs(look))
-    return looks_[std::size_t(row)].second;
-  // Frames that moved, or went and came back.
-  const auto [first, last] = byPixels_.equal_range(look.Pixels());
+  const auto [first, last] = looks_.equal_range(look.Pixels());
   for (auto it = first; it != last; ++it)
-    if (looks_[it->second].first.SameAs(look))
-      return looks_[it->second].second;
+    if (it->second.first.SameAs(look))
+      return it->second.second;
   return {};
 }
 

@@ -21,13 +21,13 @@ class KeptThumbnails {
 public:
   KeptThumbnails(TGIFImage& document, const std::vector<TFrameRow>& rows);
 
-  // The kept thumbnail of a frame that looks as frame does, preferring the
-  // one of the same row; null if there is none.
-  QImage For(TGIFSubImage& frame, int row) const;
+  // The kept thumbnail of a frame that looks as frame does, wherever it
+  // stood; null if there is none.
+  QImage For(TGIFSubImage& frame) const;
 
 private:
-  std::vector<std::pair<TFrameLook, QImage>> looks_;
-  std::unordered_multimap<const std::uint8_t*, std::size_t> byPixels_;
+  // By where the pixels lie: frames that look alike share their pixels.
+  std::unordered_multimap<const std::uint8_t*, std::pair<TFrameLook, QImage>> looks_;
 };
 
 } // namespace avuz
