@@ -1166,7 +1166,7 @@ void TAnimationEditor::RemoveFrames() {
     for (int i = int(rows_.size()) - 1; i >= 0; --i) {
       if (!rows_[std::size_t(i)].selected)
         continue;
-      document_->Frames().Delete(i);
+      DeleteFrame(*document_, i);
       rows_.erase(rows_.begin() + i);
     }
     if (next < int(rows_.size()))

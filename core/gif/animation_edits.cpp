@@ -91,6 +91,29 @@ void AddLoopExtension(TGIFImage& animation, int frameIndex, int count) {
   frame.Extensions().Insert(0, std::move(loop));
 }
 
+namespace {
+
+// The frame's first looping block, taken off it; null for none.
+std::unique_ptr<TGIFAppExtNSLoop> TakeLoopBlock(TGIFSubImage& frame) {
+  TGIFAppExtNSLoop* block = LoopBlock(frame);
+  if (!block)
+    return nullptr;
+  return std::unique_ptr<TGIFAppExtNSLoop>(static_cast<TGIFAppExtNSLoop*>(frame.Extensions().Remove(*block).release()));
+}
+
+// A block like loop in front of the first frame's extensions, where a
+// player meets it.
+void PutLoopBlockFirst(TGIFImage& animation, const TGIFAppExtNSLoop& loop) {
+  TGIFSubImage& first = animation.Frames()[0];
+  auto moved = std::make_unique<TGIFAppExtNSLoop>(first);
+  moved->AppIdent() = loop.AppIdent();
+  moved->SetRepeatCount(loop.RepeatCount());
+  moved->SetPreloadSize(loop.PreloadSize());
+  first.Extensions().Insert(0, std::move(moved));
+}
+
+} // namespace
+
 void SwapFrames(int a, int b, TGIFImage& animation) {
   bool movedLoop = false;
   std::uint16_t repeatCount = 0;
@@ -125,11 +148,8 @@ void ReorderFrames(TGIFImage& animation, const std::vector<int>& order) {
   if (std::is_sorted(order.begin(), order.end()))
     return;
   std::unique_ptr<TGIFAppExtNSLoop> loop;
-  if (order.front() != 0) {
-    TGIFSubImage& first = animation.Frames()[0];
-    if (TGIFAppExtNSLoop* block = LoopBlock(first))
-      loop.reset(static_cast<TGIFAppExtNSLoop*>(first.Extensions().Remove(*block).release()));
-  }
+  if (order.front() != 0)
+    loop = TakeLoopBlock(animation.Frames()[0]);
   // Frames move by place: the one for place i is found where it is now.
   std::vector<int> placeOf(static_cast<std::size_t>(count));
   std::vector<int> frameAt(static_cast<std::size_t>(count));
@@ -148,14 +168,18 @@ void ReorderFrames(TGIFImage& animation, const std::vector<int>& order) {
     frameAt[std::size_t(i)] = order[std::size_t(i)];
     placeOf[std::size_t(order[std::size_t(i)])] = i;
   }
-  if (loop) {
-    TGIFSubImage& first = animation.Frames()[0];
-    auto moved = std::make_unique<TGIFAppExtNSLoop>(first);
-    moved->AppIdent() = loop->AppIdent();
-    moved->SetRepeatCount(loop->RepeatCount());
-    moved->SetPreloadSize(loop->PreloadSize());
-    first.Extensions().Insert(0, std::move(moved));
-  }
+  if (loop)
+    PutLoopBlockFirst(animation, *loop);
+  animation.Changed();
+}
+
+void DeleteFrame(TGIFImage& animation, int index) {
+  std::unique_ptr<TGIFAppExtNSLoop> loop;
+  if (index == 0 && animation.Frames().Count() > 1)
+    loop = TakeLoopBlock(animation.Frames()[0]);
+  animation.Frames().Delete(index);
+  if (loop)
+    PutLoopBlockFirst(animation, *loop);
   animation.Changed();
 }
 

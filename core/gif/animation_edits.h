@@ -39,6 +39,9 @@ void SetLoopCount(TGIFImage& animation, int count);
 // A looping block for count plays at the front of the frame's extensions;
 // nothing for 1.
 void AddLoopExtension(TGIFImage& animation, int frameIndex, int count);
+// Deletes the frame; where it is the first, its looping block goes to the
+// frame that becomes first, so the animation loops as before.
+void DeleteFrame(TGIFImage& animation, int index);
 // Exchanges two adjacent frames; the looping block stays on frame 0.
 void SwapFrames(int a, int b, TGIFImage& animation);
 // Puts the frames in a new order: order[i] is the index of the frame that

@@ -215,6 +215,15 @@ TEST_F(FrameEditingTest, RemoveDeletesSelectedFramesAndRenumbers) {
   EXPECT_EQ(Identity(1), 3);
 }
 
+TEST_F(FrameEditingTest, RemovingTheFirstFramesKeepsTheLoopCount) {
+  OpenAnimation(Recipe().Frames(4).Repeat(0));
+  Select({0, 1});
+  editor.DispatchCommand(cmdRemoveFrame);
+  EXPECT_EQ(Identity(0), 2);
+  EXPECT_TRUE(editor.Controls().loopForever);
+  EXPECT_EQ(GetLoopCount(editor.Document()), 0);
+}
+
 TEST_F(FrameEditingTest, MoveExchangesFramesAndRowsAndKeepsTheLoopFirst) {
   OpenAnimation(Recipe().Frames(3).Repeat(4));
   editor.lvFilesDblClick(0);

@@ -202,6 +202,18 @@ TEST(AnimationEdits, ReorderFramesKeepsTheLoopingBlockFirst) {
   EXPECT_THROW(ReorderFrames(*image, {0, 1}), std::invalid_argument);
 }
 
+// Deleting the first frame must not stop a looping animation looping.
+TEST(AnimationEdits, DeleteFrameHandsTheLoopingBlockToTheNewFirstFrame) {
+  auto image = test::MakeAnimation(test::Recipe().Frames(3).Repeat(0));
+  DeleteFrame(*image, 1);
+  EXPECT_EQ(FrameIdentities(*image), (std::vector<int>{0, 2}));
+  DeleteFrame(*image, 0);
+  EXPECT_EQ(FrameIdentities(*image), (std::vector<int>{2}));
+  EXPECT_EQ(GetLoopCount(*image), 0);
+  EXPECT_EQ(test::LoopBlockCount(*image), 1);
+  EXPECT_NE(dynamic_cast<TGIFAppExtNSLoop*>(&image->Frames()[0].Extensions()[0]), nullptr);
+}
+
 struct MoveCase {
   const char* name;
   std::vector<bool> selected;
