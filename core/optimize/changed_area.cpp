@@ -123,26 +123,35 @@ public:
     int left = width, top = height, right = -1, bottom = -1;
     for (int y = 0; y < height; ++y) {
       const std::uint8_t* row = std::as_const(frame_).RowAt(y);
+      const int sy = frame_.Top() + y;
+      std::uint32_t* const shownRow = look.data() + std::size_t(y) * width;
+      std::uint8_t* const sameRow = unchanged.data() + std::size_t(y) * width;
+      screen.CopyRow(frame_.Left(), sy, width, shownRow);
+      // Kept pixels come and go at random in a dithered picture: the row's
+      // extent is found without branching on them.
+      int first = width, last = -1, highest = 0;
       for (int x = 0; x < width; ++x) {
         const int index = row[x];
-        if (index >= colorLimit_)
-          return false;
-        const std::uint32_t shown = screen.At(frame_.Left() + x, frame_.Top() + y);
-        const bool same = index == transparent_ || (shown != kUnknown && shown != kCleared && keyOf[index] == shown);
-        const std::size_t at = std::size_t(y) * width + x;
-        look[at] = shown;
-        unchanged[at] = same;
+        highest = std::max(highest, index);
+        const std::uint32_t shown = shownRow[x];
+        // Colours lie below kCleared and kUnknown; keyOf holds no other.
+        const bool same = index == transparent_ || (keyOf[index] == shown && shown < kCleared);
+        sameRow[x] = same;
         // Clearing must still reach what the frame leaves, but a transparent
         // pixel over a cleared one leaves nothing, and what the next frame
         // paints over need not be cleared.
         const bool keep = !same || (clears && !(index == transparent_ && shown == kCleared) &&
-                                    !next.Paints(frame_.Left() + x, frame_.Top() + y));
-        if (keep) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-          top = std::min(top, y);
-          bottom = std::max(bottom, y);
-        }
+                                    !next.Paints(frame_.Left() + x, sy));
+        first = keep && first == width ? x : first;
+        last = keep ? x : last;
+      }
+      if (highest >= colorLimit_)
+        return false;
+      if (last >= 0) {
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
       }
     }
     // Nothing changes: one pixel keeps the frame's time.

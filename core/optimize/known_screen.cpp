@@ -53,6 +53,18 @@ bool KnownScreen::ForEachShownRow(const TGIFSubImage& frame, const Rect& area, V
   return true;
 }
 
+void KnownScreen::CopyRow(int x, int y, int count, std::uint32_t* out) const {
+  if (y < 0 || y >= height_) {
+    std::fill_n(out, count, kUnknown);
+    return;
+  }
+  const int first = std::clamp(-x, 0, count), last = std::clamp(width_ - x, first, count);
+  const std::uint32_t* row = colors_.data() + std::size_t(y) * std::size_t(width_);
+  std::fill(out, out + first, kUnknown);
+  std::copy(row + x + first, row + x + last, out + first);
+  std::fill(out + last, out + count, kUnknown);
+}
+
 void KnownScreen::KeepWhereEqual(const KnownScreen& other) {
   for (std::size_t i = 0; i < colors_.size(); ++i)
     if (colors_[i] != other.colors_[i])

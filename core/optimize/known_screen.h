@@ -77,6 +77,10 @@ public:
     return x >= 0 && y >= 0 && x < width_ && y < height_ ? colors_[std::size_t(y) * width_ + x] : kUnknown;
   }
 
+  // The count colours from (x, y) rightwards into out, kUnknown off the
+  // screen.
+  void CopyRow(int x, int y, int count, std::uint32_t* out) const;
+
   // What the frame leaves behind after its disposal, as far as the area of
   // the frame it keeps after recoding: beyond it the frame showed what was
   // there already, and clearing does not reach there.
