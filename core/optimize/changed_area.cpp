@@ -225,7 +225,7 @@ public:
         WithoutTransparent(variant);
         keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial));
       }
-      keepIfSmaller(PixelsAsTheyAre(variant, trial));
+      keepIfSmaller(PixelsAsTheyAre(trial));
       if (transparent_ >= 0) {
         UnchangedAs(transparent_, variant);
         keepIfSmaller(ChoosePixelsForLzw(variant, codeSize_, trial));
@@ -335,11 +335,12 @@ private:
 
   // The choices look only a few pixels ahead: the pixels as they are may
   // still pack tighter. Their size as the choice tells it.
-  std::size_t PixelsAsTheyAre(std::vector<PixelOptions>& asIs, std::vector<std::uint8_t>& pixels) const {
-    asIs = work_.options;
-    for (PixelOptions& pixel : asIs)
-      pixel.count = 1;
-    return ChoosePixelsForLzw(asIs, codeSize_, pixels);
+  std::size_t PixelsAsTheyAre(std::vector<std::uint8_t>& pixels) const {
+    const std::vector<PixelOptions>& options = work_.options;
+    pixels.resize(options.size());
+    for (std::size_t i = 0; i < options.size(); ++i)
+      pixels[i] = options[i].index[0];
+    return StandardLzwSize(pixels.data(), pixels.size(), codeSize_);
   }
 
   // Every unchanged pixel takes index, one of its options: the choices,

@@ -1,5 +1,7 @@
 #include "optimize/lzw_pixel_choice.h"
 
+#include <algorithm>
+
 #include "gif/lzw_string_table.h"
 
 namespace avuz {
@@ -48,6 +50,50 @@ private:
   std::size_t bits_ = 0;
 };
 
+// The standard encoder's string table and code widths, as far as the size
+// of what it writes: the strings' ends, the clear codes, the framing.
+class SizeCounter {
+public:
+  explicit SizeCounter(int initialCodeSize)
+      : table_(Table()), bits_(initialCodeSize), clearCode_(1 << initialCodeSize), nextCode_(clearCode_ + 2) {
+    table_.Reset();
+    bits_.OutputClear();
+  }
+
+  LzwStringTable& StringTable() { return table_; }
+
+  // The string prefix ends where pixel starts the next one.
+  void EndString(int prefix, int pixel) {
+    if (nextCode_ <= kLastCodeToAssign) {
+      table_.Add(prefix, pixel, nextCode_);
+      bits_.Output(nextCode_);
+      ++nextCode_;
+    } else {
+      bits_.Output(nextCode_);
+      bits_.OutputClear();
+      table_.Reset();
+      nextCode_ = clearCode_ + 2;
+    }
+  }
+
+  // The bytes of the encoded data as written, the last string (if any
+  // pixel started one) and the end code included.
+  std::size_t Finish(bool lastString) {
+    if (lastString)
+      bits_.Output(nextCode_);
+    bits_.Output(nextCode_); // the end code
+    const std::size_t bytes = (bits_.Bits() + 7) / 8;
+    // The code size byte, a size byte per sub-block of 255, the terminator.
+    return 1 + bytes + (bytes + 254) / 255 + 1;
+  }
+
+private:
+  LzwStringTable& table_;
+  CodeBits bits_;
+  const int clearCode_;
+  int nextCode_;
+};
+
 // How many pixels from start on (up to end) extend the string code, taking
 // any option that the table knows.
 int Reach(LzwStringTable& table, const PixelOptions* options, int code, std::size_t start, std::size_t end) {
@@ -84,20 +130,14 @@ std::vector<int> EncodedRowOrder(int height, bool interlaced) {
 
 std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int initialCodeSize,
                                std::vector<std::uint8_t>& pixels, int preferred) {
-  if (initialCodeSize < 2)
-    initialCodeSize = 2;
-  const int clearCode = 1 << initialCodeSize;
   pixels.resize(options.size());
   // Raw pointers and a fixed count: the byte stores into the choice may
   // alias anything, and would make every vector access reload its bounds.
   const PixelOptions* const option = options.data();
   const std::size_t count = options.size();
   std::uint8_t* const chosen = pixels.data();
-  LzwStringTable& table = Table();
-  table.Reset();
-  CodeBits bits(initialCodeSize);
-  bits.OutputClear();
-  int nextCode = clearCode + 2;
+  SizeCounter counter(std::max(initialCodeSize, 2));
+  LzwStringTable& table = counter.StringTable();
 
   // Among options that reach equally far: the previous pixel's value, which
   // makes runs, then the preferred one.
@@ -159,24 +199,28 @@ std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int ini
         continue;
       }
       const int start = startString(i);
-      if (nextCode <= kLastCodeToAssign) {
-        table.Add(prefix, start, nextCode);
-        bits.Output(nextCode);
-        ++nextCode;
-      } else {
-        bits.Output(nextCode);
-        bits.OutputClear();
-        table.Reset();
-        nextCode = clearCode + 2;
-      }
+      counter.EndString(prefix, start);
       prefix = start;
     }
-    bits.Output(nextCode);
   }
-  bits.Output(nextCode); // the end code
-  const std::size_t bytes = (bits.Bits() + 7) / 8;
-  // The code size byte, a size byte per sub-block of 255, the terminator.
-  return 1 + bytes + (bytes + 254) / 255 + 1;
+  return counter.Finish(count > 0);
+}
+
+std::size_t StandardLzwSize(const std::uint8_t* pixels, std::size_t count, int initialCodeSize) {
+  SizeCounter counter(std::max(initialCodeSize, 2));
+  LzwStringTable& table = counter.StringTable();
+  if (count > 0) {
+    int prefix = pixels[0];
+    for (std::size_t i = 1; i < count; ++i) {
+      if (const int code = table.Child(prefix, pixels[i])) {
+        prefix = code;
+        continue;
+      }
+      counter.EndString(prefix, pixels[i]);
+      prefix = pixels[i];
+    }
+  }
+  return counter.Finish(count > 0);
 }
 
 } // namespace avuz

@@ -34,4 +34,8 @@ std::vector<int> EncodedRowOrder(int height, bool interlaced);
 std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int initialCodeSize,
                                std::vector<std::uint8_t>& pixels, int preferred = -1);
 
+// The bytes the standard encoder writes for the pixels (in the order they
+// are encoded), as ChoosePixelsForLzw tells them where nothing is to choose.
+std::size_t StandardLzwSize(const std::uint8_t* pixels, std::size_t count, int initialCodeSize);
+
 } // namespace avuz

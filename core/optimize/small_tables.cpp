@@ -21,20 +21,16 @@ int DepthFor(int count) {
   return depth;
 }
 
-// The frame's pixels in encoding order, as fixed choices.
+// The frame's pixels in encoding order.
 std::size_t EncodedSize(const TGIFSubImage& frame, const std::array<int, 256>* remap, int codeSize) {
-  std::vector<PixelOptions> options;
-  options.reserve(frame.IndicesSize());
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(frame.IndicesSize());
   for (const int y : EncodedRowOrder(frame.Height(), frame.Interlaced())) {
     const std::uint8_t* row = frame.RowAt(y);
-    for (int x = 0; x < frame.Width(); ++x) {
-      PixelOptions pixel;
-      pixel.index[0] = std::uint8_t(remap ? (*remap)[row[x]] : row[x]);
-      options.push_back(pixel);
-    }
+    for (int x = 0; x < frame.Width(); ++x)
+      pixels.push_back(std::uint8_t(remap ? (*remap)[row[x]] : row[x]));
   }
-  std::vector<std::uint8_t> unused;
-  return ChoosePixelsForLzw(options, codeSize, unused);
+  return StandardLzwSize(pixels.data(), pixels.size(), codeSize);
 }
 
 void TryOwnTable(TGIFImage& image, TGIFSubImage& frame, int globalCodeSize) {

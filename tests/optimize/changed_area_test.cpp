@@ -40,8 +40,9 @@ struct ChoiceCase {
 
 class FixedPixels : public ::testing::TestWithParam<ChoiceCase> {};
 
-// With one option per pixel nothing is chosen, and the size told is the
-// size the encoder writes: same string table, same resets, same framing.
+// With one option per pixel nothing is chosen, and the size told, by either
+// counter, is the size the encoder writes: same string table, same resets,
+// same framing.
 TEST_P(FixedPixels, SizeIsWhatTheEncoderWrites) {
   const ChoiceCase& c = GetParam();
   std::mt19937 random(7);
@@ -52,8 +53,10 @@ TEST_P(FixedPixels, SizeIsWhatTheEncoderWrites) {
     original.push_back(pixel.index[0]);
   }
   std::vector<std::uint8_t> chosen;
-  EXPECT_EQ(ChoosePixelsForLzw(options, c.codeSize, chosen), EncodedBytes(original, c.codeSize));
+  const std::size_t encoded = EncodedBytes(original, c.codeSize);
+  EXPECT_EQ(ChoosePixelsForLzw(options, c.codeSize, chosen), encoded);
   EXPECT_EQ(chosen, original);
+  EXPECT_EQ(StandardLzwSize(original.data(), original.size(), c.codeSize), encoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixedPixels,
