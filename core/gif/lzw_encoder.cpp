@@ -268,46 +268,58 @@ void TLZWEncoder::CompressFlexibly(const std::uint8_t* pixels, std::size_t count
   for (std::size_t i = 0; i < count; ++i)
     if (pixels[i] >= colorLimit)
       throw GIFException("Color not in color table");
-  // The pixels the longest known string from at covers.
-  auto matchLength = [&](std::size_t at) {
-    int code = pixels[at];
-    std::size_t length = 1;
-    while (at + length < count)
-      if (const int next = table.Child(code, pixels[at + length])) {
-        code = next;
-        ++length;
+  // The longest string from a pixel that the table knows, and its code. A
+  // walk kept from before goes on from where it ended: the table has only
+  // grown since.
+  struct Walk {
+    std::size_t length = 0;
+    int code = 0;
+  };
+  auto extend = [&](std::size_t at, Walk& walk) {
+    if (walk.length == 0)
+      walk = {1, pixels[at]};
+    while (at + walk.length < count)
+      if (const int next = table.Child(walk.code, pixels[at + walk.length])) {
+        walk.code = next;
+        ++walk.length;
       } else {
         break;
       }
-    return length;
   };
-  std::vector<int> path; // path[l - 1]: the code of the first l pixels
+  Walk path, after;
   Clear();
   std::size_t i = 0;
   while (i < count) {
-    path.assign(1, pixels[i]);
-    while (i + path.size() < count)
-      if (const int next = table.Child(path.back(), pixels[i + path.size()]))
-        path.push_back(next);
-      else
-        break;
-    const std::size_t longest = path.size();
+    extend(i, path);
+    const std::size_t longest = path.length;
     std::size_t length = longest;
+    after = {};
     if (i + longest < count && longest > 1) {
       // A shorter string wins only where the next one then reaches further.
-      std::size_t bestReach = longest + matchLength(i + longest);
+      extend(i + longest, after);
+      std::size_t bestReach = longest + after.length;
       const std::size_t shortest = longest > kShorterStrings ? longest - kShorterStrings : 1;
-      for (std::size_t l = longest - 1; l >= shortest; --l)
-        if (const std::size_t reach = l + matchLength(i + l); reach > bestReach) {
+      for (std::size_t l = longest - 1; l >= shortest; --l) {
+        Walk trial;
+        extend(i + l, trial);
+        if (const std::size_t reach = l + trial.length; reach > bestReach) {
           bestReach = reach;
           length = l;
+          after = trial;
         }
+      }
     }
-    const int code = path[length - 1];
+    int code = path.code;
+    if (length < longest) {
+      code = pixels[i];
+      for (std::size_t k = 1; k < length; ++k)
+        code = table.Child(code, pixels[i + k]);
+    }
     Output(code);
     i += length;
     if (i == count)
       break;
+    path = after;
     // The decoder adds the string and the next pixel, even where a shorter
     // choice makes that a string it knows already.
     if (nextCode_ <= kLastCodeToAssign) {
@@ -316,6 +328,7 @@ void TLZWEncoder::CompressFlexibly(const std::uint8_t* pixels, std::size_t count
       ++nextCode_;
     } else {
       Clear();
+      path = {};
     }
   }
 }
