@@ -183,6 +183,16 @@ void DeleteFrame(TGIFImage& animation, int index) {
   animation.Changed();
 }
 
+void InsertFrame(TGIFImage& animation, int index, std::unique_ptr<TGIFSubImage> frame) {
+  std::unique_ptr<TGIFAppExtNSLoop> loop;
+  if (index == 0 && animation.Frames().Count() > 0)
+    loop = TakeLoopBlock(animation.Frames()[0]);
+  animation.Frames().Insert(index, std::move(frame));
+  if (loop)
+    PutLoopBlockFirst(animation, *loop);
+  animation.Changed();
+}
+
 std::vector<int> OrderMovingSelection(const std::vector<bool>& selected, int step) {
   const int count = int(selected.size());
   std::vector<int> order(static_cast<std::size_t>(count));

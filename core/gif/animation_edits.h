@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "common/color_value.h"
@@ -42,6 +43,10 @@ void AddLoopExtension(TGIFImage& animation, int frameIndex, int count);
 // Deletes the frame; where it is the first, its looping block goes to the
 // frame that becomes first, so the animation loops as before.
 void DeleteFrame(TGIFImage& animation, int index);
+// Puts the frame at index (0 through the frame count); where it becomes the
+// first, the looping block of the frame that was first goes to it, so the
+// animation loops as before.
+void InsertFrame(TGIFImage& animation, int index, std::unique_ptr<TGIFSubImage> frame);
 // Exchanges two adjacent frames; the looping block stays on frame 0.
 void SwapFrames(int a, int b, TGIFImage& animation);
 // Puts the frames in a new order: order[i] is the index of the frame that

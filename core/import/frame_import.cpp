@@ -51,7 +51,7 @@ int AddPreparedFrame(TGIFImage& animation, Bitmap& picture, int position, bool m
   int index;
   const int lastInsertable = exactPosition ? animation.Frames().Count() : animation.Frames().Count() - 1;
   if (position >= 0 && position < lastInsertable) {
-    animation.Frames().Insert(position, std::move(created));
+    InsertFrame(animation, position, std::move(created));
     index = position;
   } else {
     index = animation.AddFrame(std::move(created));
@@ -66,7 +66,9 @@ int AddPreparedFrame(TGIFImage& animation, Bitmap& picture, int position, bool m
 
 void FinishNewFrame(TGIFSubImage& frame, int loopCount, int delay) {
   TGIFImage& animation = *frame.Image();
-  if (HasLoopExtension(animation))
+  // A frame added to an animation that has others leaves its looping as the
+  // user set it: one that plays once has no looping block to find.
+  if (HasLoopExtension(animation) || animation.Frames().Count() > 1)
     return;
   AddLoopExtension(animation, 0, loopCount);
   SetFrameDelay(frame, delay);

@@ -28,10 +28,10 @@ std::optional<bool> ChoosePaletteSettings(TGIFImage& animation, const Bitmap& pi
 int AddPreparedFrame(TGIFImage& animation, Bitmap& picture, int position, bool mergeTables,
                      bool exactPosition = false);
 
-// The first frame of an animation without a looping block gets one with
-// loopCount, the delay, its table sorted by use, and lends it to an empty
-// global table (the web palette when it has none). Later frames are left
-// alone.
+// The frame that starts an animation (its only frame, without a looping
+// block) gets a looping block with loopCount, the delay, its table sorted by
+// use, and lends it to an empty global table (the web palette when it has
+// none). Frames added to an animation that has others are left alone.
 void FinishNewFrame(TGIFSubImage& frame, int loopCount, int delay);
 
 // Merges all colour tables into one global table.

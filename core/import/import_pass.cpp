@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "gif/animation_edits.h"
 #include "gif/gif_graphic_control.h"
@@ -37,20 +38,17 @@ void TakeNeighbourTransparency(TGIFImage& animation) {
 
 int NextInsertPosition(const std::vector<bool>& selection) {
   const auto first = std::find(selection.begin(), selection.end(), true);
-  if (first == selection.end())
-    return 0;
-  return std::min(int(first - selection.begin()) + 1, int(selection.size()) - 1);
+  return first == selection.end() ? 0 : int(first - selection.begin()) + 1;
 }
 
 TImportPass::TImportPass(TGIFImage& animation, ImportPrompts& prompts, bool hasContent)
     : animation_(animation), prompts_(prompts), hasContent_(hasContent) {}
 
 void TImportPass::Insert(const std::vector<std::string>& paths, std::vector<bool>& selection) {
-  Run(paths, &selection, -1);
+  InsertAt(paths, NextInsertPosition(selection), selection);
 }
 
 void TImportPass::InsertAt(const std::vector<std::string>& paths, int position, std::vector<bool>& selection) {
-  selection.assign(selection.size(), false);
   Run(paths, &selection, std::clamp(position, 0, animation_.Frames().Count()));
 }
 
@@ -58,11 +56,8 @@ void TImportPass::Append(const std::vector<std::string>& paths) { Run(paths, nul
 
 void TImportPass::Run(const std::vector<std::string>& paths, std::vector<bool>* selection, int fixedPosition) {
   const bool exact = fixedPosition >= 0;
-  std::size_t remembered = 0;
-  if (selection) {
-    const auto first = std::find(selection->begin(), selection->end(), true);
-    remembered = first == selection->end() ? 0 : std::size_t(first - selection->begin());
-  }
+  // The new frames become the selection; until one comes, the user's stays.
+  bool selectionTaken = false;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
     prompts_.PictureStarting(int(i), int(paths.size()), path);
@@ -100,9 +95,7 @@ void TImportPass::Run(const std::vector<std::string>& paths, std::vector<bool>* 
       continue;
     }
 
-    const int position = exact       ? fixedPosition
-                         : selection ? NextInsertPosition(*selection)
-                                     : animation_.Frames().Count();
+    const int position = exact ? fixedPosition : animation_.Frames().Count();
     int index;
     if (animation_.Frames().Count() > 0 && HasSizeDifference(animation_, picture)) {
       const std::optional<bool> trim = prompts_.AskFrameSizeTrim();
@@ -132,10 +125,9 @@ void TImportPass::Run(const std::vector<std::string>& paths, std::vector<bool>* 
       if (index == 0)
         TakeNeighbourTransparency(animation_);
       SetFrameDelay(animation_.Frames()[index], kInsertedDelay);
-      selection->insert(selection->begin() + index, false);
-      if (!exact && remembered < selection->size())
-        (*selection)[remembered] = false;
-      (*selection)[std::size_t(index)] = true;
+      if (!std::exchange(selectionTaken, true))
+        selection->assign(selection->size(), false);
+      selection->insert(selection->begin() + index, true);
     }
     prompts_.FrameAdded(index, path);
   }

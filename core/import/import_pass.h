@@ -17,11 +17,11 @@ public:
   // before), not the empty document of a new animation.
   TImportPass(TGIFImage& animation, ImportPrompts& prompts, bool hasContent);
 
-  // Insert Frame: each picture goes after the first selected frame (before
-  // the first frame with none selected; see NextInsertPosition), becomes
-  // selected, gets a delay of one second and, put in front of a transparent
-  // frame, its transparent colour. selection mirrors the frames and follows
-  // them.
+  // Insert Frame: the pictures go, in their order, right after the first
+  // selected frame (in front of the first frame with none selected), become
+  // the selection, get a delay of one second and, put in front of a
+  // transparent frame, its transparent colour. selection mirrors the frames
+  // and follows them.
   void Insert(const std::vector<std::string>& paths, std::vector<bool>& selection);
   // Dropped pictures: the first goes to position (a place in the list or
   // the end), the others after it; they become the selection.
@@ -42,9 +42,8 @@ private:
   bool hasContent_;
 };
 
-// Where Insert Frame puts the next picture: 0 with no frame selected,
-// otherwise after the first selected frame but at most at the last frame's
-// place, which appends.
+// Where Insert Frame puts its pictures: 0 with no frame selected, otherwise
+// right after the first selected frame.
 int NextInsertPosition(const std::vector<bool>& selection);
 
 } // namespace avuz

@@ -108,7 +108,7 @@ TEST_F(InsertFramesTest, InsertsAfterTheSelectedFrameAsOneUndoableStep) {
   OpenAnimation(Recipe().Frames(3).Width(16).Height(12));
   Select({0});
   Insert({Picture("a.png"), Picture("b.png"), Picture("c.png")});
-  EXPECT_EQ(Captions(), (QStringList{"Frame 1 - walk.gif", "Frame 2 - a.png", "Frame 3 - c.png", "Frame 4 - b.png",
+  EXPECT_EQ(Captions(), (QStringList{"Frame 1 - walk.gif", "Frame 2 - a.png", "Frame 3 - b.png", "Frame 4 - c.png",
                                      "Frame 5 - walk.gif", "Frame 6 - walk.gif"}));
   EXPECT_EQ(SelectedRows(), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(editor.Document().Frames()[1].ControlBlock()->Delay(), 100);
@@ -121,7 +121,7 @@ TEST_F(InsertFramesTest, InsertsAfterTheSelectedFrameAsOneUndoableStep) {
   EXPECT_EQ(SelectedRows(), std::vector<int>{0});
   editor.DispatchCommand(cmdRedo);
   EXPECT_EQ(editor.Document().Frames().Count(), 6);
-  EXPECT_EQ(editor.Rows()[2].caption, "Frame 3 - c.png");
+  EXPECT_EQ(editor.Rows()[2].caption, "Frame 3 - b.png");
 }
 
 TEST_F(InsertFramesTest, ThePaletteQuestionEachWay) {

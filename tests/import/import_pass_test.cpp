@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "gif/animation_edits.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "import/import_pass.h"
@@ -42,7 +43,8 @@ TEST_F(ImportPassTest, InsertPositionsFollowTheSelection) {
     std::vector<bool> selection;
     int expectedIndex;
   };
-  const Case cases[] = {{{true, false, false}, 1}, {{false, true, false}, 3}, {{false, false, true}, 3},
+  // The second-last frame selected too: the picture goes before the last.
+  const Case cases[] = {{{true, false, false}, 1}, {{false, true, false}, 2}, {{false, false, true}, 3},
                         {{false, false, false}, 0}};
   for (const Case& c : cases) {
     auto animation = test::MakeAnimation(Recipe().Frames(3).Width(16).Height(12));
@@ -59,12 +61,40 @@ TEST_F(ImportPassTest, InsertPositionsFollowTheSelection) {
   }
 }
 
-TEST_F(ImportPassTest, LaterFilesOfAPassGoAfterTheFirstInsertedFrame) {
+TEST_F(ImportPassTest, TheFilesOfAPassFollowTheSelectedFrameInTheirOrder) {
   auto animation = test::MakeAnimation(Recipe().Frames(3).Width(16).Height(12));
-  std::vector<bool> selection = {true, false, false};
+  std::vector<bool> selection = {true, false, true};
   TImportPass(*animation, prompts, true).Insert({Picture("1.png"), Picture("2.png"), Picture("3.png")}, selection);
-  EXPECT_EQ(prompts.events, (Events{"added 1 1.png", "added 2 2.png", "added 2 3.png"}));
+  EXPECT_EQ(prompts.events, (Events{"added 1 1.png", "added 2 2.png", "added 3 3.png"}));
   EXPECT_EQ(selection, (std::vector<bool>{false, true, true, true, false, false}));
+}
+
+// Where nothing could be inserted, the user's selection stays.
+TEST_F(ImportPassTest, APassThatAddsNothingKeepsTheSelection) {
+  auto animation = test::MakeAnimation(Recipe().Frames(3).Width(16).Height(12));
+  std::vector<bool> selection = {false, true, false};
+  TImportPass(*animation, prompts, true).Insert({Path("missing.png")}, selection);
+  EXPECT_EQ(selection, (std::vector<bool>{false, true, false}));
+}
+
+// Inserting keeps the looping the user set: an animation that plays once
+// (no looping block) still plays once, and a frame put in front takes over
+// the first frame's block.
+TEST_F(ImportPassTest, InsertingKeepsTheLoopCount) {
+  struct Case {
+    int loopCount;
+    std::vector<bool> selection;
+  };
+  for (const Case& c : {Case{1, {true, false}}, Case{1, {false, false}}, Case{4, {false, false}}, Case{0, {true, false}}}) {
+    auto animation = test::MakeAnimation(Recipe().Frames(2).Width(16).Height(12));
+    SetLoopCount(*animation, c.loopCount);
+    std::vector<bool> selection = c.selection;
+    TImportPass(*animation, prompts, true).Insert({Picture("a.png")}, selection);
+    ASSERT_EQ(animation->Frames().Count(), 3);
+    EXPECT_EQ(GetLoopCount(*animation), c.loopCount);
+    for (int k = 1; k < 3; ++k)
+      EXPECT_EQ(LoopBlockCount(animation->Frames()[k]), 0) << "frame " << k;
+  }
 }
 
 TEST_F(ImportPassTest, FailedFilesAreReportedAndThePassGoesOn) {

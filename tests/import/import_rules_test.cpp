@@ -42,13 +42,13 @@ TEST(ApplyPaletteSettings, SetsMethodBitsAndDither) {
   }
 }
 
-TEST(NextInsertPosition, AfterTheFirstSelectedButNotPastTheLast) {
+TEST(NextInsertPosition, RightAfterTheFirstSelected) {
   EXPECT_EQ(NextInsertPosition({}), 0);
   EXPECT_EQ(NextInsertPosition({false, false, false}), 0);
-  EXPECT_EQ(NextInsertPosition({true, false, false}), 1);
+  EXPECT_EQ(NextInsertPosition({true, false, true}), 1);
   EXPECT_EQ(NextInsertPosition({false, true, false}), 2);
-  EXPECT_EQ(NextInsertPosition({false, false, true}), 2);
-  EXPECT_EQ(NextInsertPosition({true}), 0);
+  EXPECT_EQ(NextInsertPosition({false, false, true}), 3);
+  EXPECT_EQ(NextInsertPosition({true}), 1);
 }
 
 TEST(FrameSize, OnlyMoreThanOnePixelLargerIsADifference) {
