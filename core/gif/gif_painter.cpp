@@ -189,6 +189,10 @@ void TGIFPainter::PlayOnce() {
     if (!((options_ & poAnimate) && (options_ & poLoop)) || !shown)
       break;
   }
+  // The last frame stays its time, as in a browser, before the end is told:
+  // whoever hears of the end may take the picture away.
+  if ((options_ & poAnimate) && delay > 0 && !stop_)
+    WaitFor(MulDiv(delay * MillisecondsPerUnit, 100, speed_));
 }
 
 namespace {

@@ -114,11 +114,16 @@ TEST(Painter, ThreadedPlaybackRunsEventsOnTheUiThread) {
   std::vector<int> shown;
   bool ended = false;
   const auto ui = std::this_thread::get_id();
+  std::chrono::steady_clock::time_point lastPaint, end;
   image->OnFramePaint = [&](TGIFPainter& painter) {
     EXPECT_EQ(std::this_thread::get_id(), ui);
     shown.push_back(painter.CurrentFrame());
+    lastPaint = std::chrono::steady_clock::now();
   };
-  image->OnPlayEnd = [&](TGIFPainter&) { ended = true; };
+  image->OnPlayEnd = [&](TGIFPainter&) {
+    ended = true;
+    end = std::chrono::steady_clock::now();
+  };
   TCanvas canvas;
   canvas.Picture = Bitmap(2, 2, PixelFormat::Bits32);
   image->SetPlayOptions(poThreaded | poAnimate | poLoop | poDirectCanvas);
@@ -134,6 +139,7 @@ TEST(Painter, ThreadedPlaybackRunsEventsOnTheUiThread) {
   EXPECT_TRUE(ended);
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 0, 1, 2}));
   EXPECT_EQ(canvas.Picture.Pixel(0, 0), RGB(80, 0, 0)) << "the last frame stays on the canvas";
+  EXPECT_GE(end - lastPaint, std::chrono::milliseconds(30)) << "the last frame is shown its 3 hundredths before the end";
 }
 
 TEST(Painter, StoppingWakesAForeverLoopAndFiresNoEnd) {
