@@ -464,6 +464,8 @@ void TAnimationEditor::ResetDocument() {
   modified_ = false;
   UpdateSavedSizeEstimate();
   document_->Clear();
+  // Before the controls follow: clearing them is no edit of the document.
+  hasContent_ = false;
   history_.Clear();
   stillImage_ = QImage();
   rows_.clear();
@@ -472,7 +474,6 @@ void TAnimationEditor::ResetDocument() {
   // Nothing of the document before may stay on show.
   controls_ = TPropertyControls{};
   stillCaption_.clear();
-  hasContent_ = false;
   emit previewChanged();
   emit controlsChanged();
 }

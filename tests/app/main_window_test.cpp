@@ -248,6 +248,20 @@ TEST_F(MainWindowTest, ActionsRunTheirCommands) {
   EXPECT_EQ(ui.aboutBoxes, 1);
 }
 
+// Cancelling the wizard of New leaves an empty document that offers
+// nothing to play and no step to undo.
+TEST_F(MainWindowTest, ACancelledNewLeavesNothingToPlayOrUndo) {
+  Open(Recipe().Frames(3));
+  Find<QCheckBox>("chkAnimationTrans")->click();
+  window->Action(cmdPlay)->trigger();
+  ui.questionAnswers.push_back(UserInterface::Answer::No);
+  ui.wizardAnswers.push_back(std::nullopt);
+  window->Action(cmdNew)->trigger();
+  EXPECT_EQ(window->FramesList().topLevelItemCount(), 0);
+  for (const int tag : {int(cmdUndo), int(cmdRedo), int(cmdPlay), int(cmdPause), int(cmdFirstFrame)})
+    EXPECT_FALSE(window->Action(tag)->isEnabled()) << tag;
+}
+
 TEST_F(MainWindowTest, MousePressesDecideRemoveAndOpenThePopup) {
   Open(Recipe().Frames(1));
   window->show();

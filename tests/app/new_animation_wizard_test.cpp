@@ -157,6 +157,8 @@ TEST_F(WizardTest, CancelLeavesTheEmptyDocumentWithTransparencyTicked) {
   EXPECT_FALSE(editor.HasContent());
   EXPECT_FALSE(editor.Modified());
   EXPECT_TRUE(editor.Controls().imageTransparency);
+  for (const int tag : {int(cmdUndo), int(cmdPlay), int(cmdPause), int(cmdFirstFrame)})
+    EXPECT_FALSE(editor.CommandEnabled(tag)) << tag;
 }
 
 TEST_F(WizardTest, TheRealFormDrivenToFinish) {
