@@ -20,4 +20,8 @@ namespace avuz {
 // Throws GIFException with the library's reason when it cannot decode.
 Bitmap DecodePicture(std::span<const std::uint8_t> bytes, const std::string& coder);
 
+// DecodePicture as the media module carries it out with GraphicsMagick.
+using DecodePictureFunction = void(std::span<const std::uint8_t> bytes, const std::string& coder, Bitmap& picture);
+inline constexpr const char* kDecodePicture = "avuz_media_decode_picture";
+
 } // namespace avuz

@@ -1,366 +1,38 @@
 #include "video/avi_reader.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "common/gif_exception.h"
-#include "imaging/picture_limits.h"
-#include "raster/bitmap.h"
-#include "video/ffmpeg_handles.h"
-#include "video/packed_dib.h"
-
-extern "C" {
-#include <libavutil/imgutils.h>
-}
+#include "common/media_module.h"
 
 namespace avuz {
 
 namespace {
 
-constexpr int kIOBufferSize = 32768;
-
-// Reads the caller's bytes for the demuxer, which asks for the size with
-// AVSEEK_SIZE and seeks freely.
-struct MemorySource {
-  std::span<const std::uint8_t> bytes;
-  std::size_t position = 0;
-
-  static int Read(void* opaque, std::uint8_t* buffer, int size) {
-    auto* source = static_cast<MemorySource*>(opaque);
-    const std::size_t left = source->bytes.size() - source->position;
-    const std::size_t count = std::min(left, std::size_t(std::max(size, 0)));
-    if (count == 0)
-      return AVERROR_EOF;
-    std::memcpy(buffer, source->bytes.data() + source->position, count);
-    source->position += count;
-    return int(count);
-  }
-
-  static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
-    auto* source = static_cast<MemorySource*>(opaque);
-    const auto size = std::int64_t(source->bytes.size());
-    std::int64_t target;
-    switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return size;
-    case SEEK_SET: target = offset; break;
-    case SEEK_CUR: target = std::int64_t(source->position) + offset; break;
-    case SEEK_END: target = size + offset; break;
-    default: return -1;
-    }
-    if (target < 0 || target > size)
-      return -1;
-    source->position = std::size_t(target);
-    return target;
-  }
-};
-
-[[noreturn]] void Fail(const char* message) { throw GIFException(message); }
-
-} // namespace
-
-struct AviReader::State {
-  MemorySource memory;
-  IOContextPtr io;
-  FormatContextPtr format;
-  AVStream* stream = nullptr;
-  AviStreamInfo info;
-  bool infoRead = false;
-  CodecContextPtr codec;
-  PacketPtr packet;
-  ScaleContextPtr scaler;
-  // The frame shown at the last position delivered, and a frame decoded
-  // ahead that belongs to a later position.
-  FramePtr shown;
-  FramePtr ahead;
-  bool aheadValid = false;
-  bool shownValid = false;
-  bool drained = false;
-  bool flushing = false;
-  std::int64_t lastPosition = -1;
-  // The position after the last packet the file held, dropped ones included.
-  std::int64_t packetEnd = 0;
-  std::vector<std::uint8_t> dib;
-
-  void Open(const char* url, AVIOContext* customIO) {
-    SilenceFFmpegLog();
-    const AVInputFormat* avi = av_find_input_format("avi");
-    AVFormatContext* context = avformat_alloc_context();
-    if (!avi || !context)
-      Fail("Failed to open AVI file");
-    AVDictionary* options = nullptr;
-    if (customIO) {
-      context->pb = customIO;
-      context->flags |= AVFMT_FLAG_CUSTOM_IO;
-    } else {
-      // A name must never reach a network or pipe protocol.
-      av_dict_set(&options, "protocol_whitelist", "file", 0);
-    }
-    const int result = avformat_open_input(&context, url, avi, &options);
-    av_dict_free(&options);
-    if (result < 0)
-      Fail("Failed to open AVI file");
-    format.reset(context);
-  }
-
-  // Decodes the next frame into `ahead`; false once the stream is exhausted.
-  bool DecodeAhead() {
-    for (;;) {
-      const int received = avcodec_receive_frame(codec.get(), ahead.get());
-      if (received == 0)
-        return true;
-      if (received == AVERROR_EOF)
-        return false;
-      if (received != AVERROR(EAGAIN))
-        Fail("Failed to decompress AVI frame");
-      if (flushing)
-        return false;
-      const int read = av_read_frame(format.get(), packet.get());
-      if (read == AVERROR_EOF) {
-        flushing = true;
-        if (avcodec_send_packet(codec.get(), nullptr) < 0)
-          return false;
-        continue;
-      }
-      if (read < 0)
-        Fail("Failed to decompress AVI frame");
-      const bool ours = packet->stream_index == stream->index;
-      if (ours && packet->pts != AV_NOPTS_VALUE)
-        packetEnd = std::max(packetEnd, packet->pts + 1);
-      // An empty chunk is a dropped frame: the frame before it stays shown.
-      if (ours && packet->size > 0) {
-        if (packet->flags & AV_PKT_FLAG_CORRUPT) {
-          av_packet_unref(packet.get());
-          Fail("Failed to decompress AVI frame");
-        }
-        const int sent = avcodec_send_packet(codec.get(), packet.get());
-        av_packet_unref(packet.get());
-        if (sent < 0 && sent != AVERROR(EAGAIN))
-          Fail("Failed to decompress AVI frame");
-      } else {
-        av_packet_unref(packet.get());
-      }
-    }
-  }
-
-  std::int64_t AheadPosition() const {
-    const std::int64_t pts = ahead->best_effort_timestamp;
-    return pts == AV_NOPTS_VALUE ? (shownValid ? shown->best_effort_timestamp + 1 : info.Start) : pts;
-  }
-
-  void Rewind() {
-    if (av_seek_frame(format.get(), stream->index, info.Start, AVSEEK_FLAG_BACKWARD) < 0)
-      Fail("Failed to decompress AVI frame");
-    avcodec_flush_buffers(codec.get());
-    av_frame_unref(shown.get());
-    av_frame_unref(ahead.get());
-    shownValid = aheadValid = drained = flushing = false;
-  }
-
-  void ToDib(const AVFrame& frame) {
-    const int width = info.Width;
-    const int height = info.Height;
-    const bool indexed = frame.format == AV_PIX_FMT_PAL8;
-    const PixelFormat pixelFormat = indexed ? PixelFormat::Bits8 : PixelFormat::Bits24;
-    const std::size_t stride = RowStride(width, pixelFormat);
-    const std::size_t tableBytes = indexed ? 256 * 4 : 0;
-    dib.assign(kBitmapInfoHeaderSize + tableBytes + stride * std::size_t(height), 0);
-
-    BitmapInfoHeader header;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biBitCount = indexed ? 8 : 24;
-    header.biSizeImage = std::uint32_t(stride * std::size_t(height));
-    header.biClrUsed = indexed ? 256 : 0;
-    WriteInfoHeader(header, dib.data());
-    std::uint8_t* rows = dib.data() + kBitmapInfoHeaderSize + tableBytes;
-    // Bottom-up, as a DIB with a positive height keeps its rows.
-    std::uint8_t* lastRow = rows + stride * std::size_t(height - 1);
-
-    if (indexed) {
-      std::uint8_t* table = dib.data() + kBitmapInfoHeaderSize;
-      // The decoder's palette is native-endian ARGB: blue, green, red, alpha
-      // in memory here, the order of a DIB colour table.
-      std::memcpy(table, frame.data[1], tableBytes);
-      for (int i = 0; i < 256; ++i)
-        table[4 * i + 3] = 0;
-      const int copyWidth = std::min(width, frame.width);
-      const int copyHeight = std::min(height, frame.height);
-      for (int y = 0; y < copyHeight; ++y)
-        std::memcpy(lastRow - std::size_t(y) * stride, frame.data[0] + std::ptrdiff_t(y) * frame.linesize[0],
-                    std::size_t(copyWidth));
-      return;
-    }
-    scaler.reset(sws_getCachedContext(scaler.release(), frame.width, frame.height, AVPixelFormat(frame.format),
-                                      width, height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!scaler)
-      Fail("Failed to decompress AVI frame");
-    std::uint8_t* target[4] = {lastRow, nullptr, nullptr, nullptr};
-    int targetStride[4] = {-int(stride), 0, 0, 0};
-    if (sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, target, targetStride) != height)
-      Fail("Failed to decompress AVI frame");
-  }
-};
-
-AviReader::AviReader(const std::string& fileName) : state_(std::make_unique<State>()) {
-  state_->Open(("file:" + fileName).c_str(), nullptr);
-}
-
-AviReader::AviReader(std::span<const std::uint8_t> bytes) : state_(std::make_unique<State>()) {
-  state_->memory.bytes = bytes;
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIOBufferSize));
-  if (!buffer)
-    Fail("Failed to open AVI file");
-  state_->io.reset(avio_alloc_context(buffer, kIOBufferSize, 0, &state_->memory, &MemorySource::Read, nullptr,
-                                      &MemorySource::Seek));
-  if (!state_->io) {
-    av_free(buffer);
-    Fail("Failed to open AVI file");
-  }
-  state_->Open("", state_->io.get());
-}
-
-AviReader::~AviReader() {
-  // The demuxer reads through the I/O context while closing: close it first.
-  if (state_) {
-    state_->codec.reset();
-    state_->format.reset();
-  }
-}
-
-void AviReader::OpenStream() {
-  for (unsigned i = 0; i < state_->format->nb_streams; ++i) {
-    AVStream* stream = state_->format->streams[i];
-    if (!state_->stream && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-        !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-      state_->stream = stream;
-    else
-      stream->discard = AVDISCARD_ALL;
-  }
-  if (!state_->stream)
-    Fail("Failed to open AVI stream");
-}
-
-const AviStreamInfo& AviReader::StreamInfo() const {
-  State& state = *state_;
-  if (state.infoRead)
-    return state.info;
-  const AVStream& stream = *state.stream;
-  // The stream's time base is its header's scale / rate (reduced), so a
-  // timestamp counts frames.
-  if (stream.time_base.num <= 0 || stream.time_base.den <= 0 || stream.codecpar->width <= 0 ||
-      stream.codecpar->height <= 0 || stream.nb_frames < 0)
-    Fail("Failed to get AVI stream info");
-  AviStreamInfo& info = state.info;
-  info.Scale = std::uint32_t(stream.time_base.num);
-  info.Rate = std::uint32_t(stream.time_base.den);
-  info.Width = stream.codecpar->width;
-  info.Height = stream.codecpar->height;
-  const int entries = avformat_index_get_entries_count(&stream);
-  const AVIndexEntry* first = entries > 0 ? avformat_index_get_entry(const_cast<AVStream*>(&stream), 0) : nullptr;
-  info.Start = first && first->timestamp > 0 ? first->timestamp : 0;
-  info.Length = stream.nb_frames > 0 ? stream.nb_frames : entries;
-  state.infoRead = true;
-  return info;
-}
-
-namespace {
-
-// The stream's palette as the format block's colour table: the AVI reader
-// keeps a palette video's colour table as the stream's extra data.
-std::span<const std::uint8_t> StreamPalette(const AVCodecParameters& parameters) {
-  const int bits = parameters.bits_per_coded_sample;
-  if (bits <= 0 || bits > 8 || !parameters.extradata || parameters.extradata_size < 4)
-    return {};
-  const std::size_t bytes = std::min<std::size_t>(std::size_t(4) << bits, std::size_t(parameters.extradata_size) & ~3u);
-  return {parameters.extradata + parameters.extradata_size - bytes, bytes};
+std::unique_ptr<AviSource> OpenSource(const char* fileName, std::span<const std::uint8_t> bytes) {
+  static OpenAviSourceFunction* const open = MediaFunction<OpenAviSourceFunction>(kOpenAviSource);
+  std::unique_ptr<AviSource> source;
+  open(fileName, bytes, source);
+  return source;
 }
 
 } // namespace
 
-std::size_t AviReader::FormatSize() const {
-  return kBitmapInfoHeaderSize + StreamPalette(*state_->stream->codecpar).size();
-}
+AviReader::AviReader(const std::string& fileName) : source_(OpenSource(fileName.c_str(), {})) {}
 
-std::vector<std::uint8_t> AviReader::ReadFormat() const {
-  const AVCodecParameters& parameters = *state_->stream->codecpar;
-  const std::span<const std::uint8_t> palette = StreamPalette(parameters);
-  BitmapInfoHeader header;
-  header.biWidth = parameters.width;
-  header.biHeight = parameters.height;
-  header.biBitCount = std::uint16_t(parameters.bits_per_coded_sample > 0 ? parameters.bits_per_coded_sample : 24);
-  header.biCompression = parameters.codec_id == AV_CODEC_ID_RAWVIDEO ? kBiRgb : parameters.codec_tag;
-  header.biClrUsed = std::uint32_t(palette.size() / 4);
-  std::vector<std::uint8_t> block(kBitmapInfoHeaderSize + palette.size());
-  WriteInfoHeader(header, block.data());
-  std::copy(palette.begin(), palette.end(), block.begin() + kBitmapInfoHeaderSize);
-  return block;
-}
+AviReader::AviReader(std::span<const std::uint8_t> bytes) : source_(OpenSource(nullptr, bytes)) {}
 
-void AviReader::BeginStreaming() {
-  state_->packet.reset(av_packet_alloc());
-  state_->shown.reset(av_frame_alloc());
-  state_->ahead.reset(av_frame_alloc());
-  if (!state_->packet || !state_->shown || !state_->ahead)
-    Fail("Failed to start AVI stream");
-}
+AviReader::~AviReader() = default;
 
-void AviReader::OpenDecoder() {
-  State& state = *state_;
-  const AviStreamInfo& info = StreamInfo();
-  try {
-    CheckPictureSize(info.Width, info.Height);
-  } catch (const GIFException&) {
-    Fail("Failed to start AVI decompression");
-  }
-  const AVCodec* decoder = avcodec_find_decoder(state.stream->codecpar->codec_id);
-  if (!decoder)
-    Fail("Failed to start AVI decompression");
-  state.codec.reset(avcodec_alloc_context3(decoder));
-  if (!state.codec || avcodec_parameters_to_context(state.codec.get(), state.stream->codecpar) < 0)
-    Fail("Failed to start AVI decompression");
-  state.codec->pkt_timebase = state.stream->time_base;
-  // The stream may change size mid-way; the decoder must not follow it
-  // beyond what a picture may take.
-  state.codec->max_pixels = kMaxPicturePixels;
-  state.codec->thread_count = 0;
-  if (avcodec_open2(state.codec.get(), decoder, nullptr) < 0)
-    Fail("Failed to start AVI decompression");
-}
+void AviReader::OpenStream() { source_->OpenStream(); }
 
-std::span<std::uint8_t> AviReader::GetFrame(std::int64_t position) {
-  State& state = *state_;
-  if (!state.codec)
-    Fail("Failed to decompress AVI frame");
-  if (position < state.lastPosition)
-    state.Rewind();
-  state.lastPosition = position;
-  for (;;) {
-    if (state.shownValid && state.shown->best_effort_timestamp >= position)
-      break;
-    if (!state.aheadValid) {
-      if (state.drained || !state.DecodeAhead()) {
-        state.drained = true;
-        break;
-      }
-      state.ahead->best_effort_timestamp = state.AheadPosition();
-      state.aheadValid = true;
-    }
-    // A frame further on waits while the one before it is still shown.
-    if (state.shownValid && state.ahead->best_effort_timestamp > position)
-      break;
-    av_frame_unref(state.shown.get());
-    av_frame_move_ref(state.shown.get(), state.ahead.get());
-    state.shownValid = true;
-    state.aheadValid = false;
-  }
-  if (!state.shownValid)
-    Fail("Failed to decompress AVI frame");
-  // The data ended before the stream's length: a cut file. A dropped frame
-  // would still have left its empty chunk.
-  if (state.drained && position >= state.packetEnd && position < state.info.Start + state.info.Length)
-    Fail("Failed to decompress AVI frame");
-  state.ToDib(*state.shown);
-  return state.dib;
-}
+const AviStreamInfo& AviReader::StreamInfo() const { return source_->StreamInfo(); }
+
+std::size_t AviReader::FormatSize() const { return source_->FormatSize(); }
+
+std::vector<std::uint8_t> AviReader::ReadFormat() const { return source_->ReadFormat(); }
+
+void AviReader::BeginStreaming() { source_->BeginStreaming(); }
+
+void AviReader::OpenDecoder() { source_->OpenDecoder(); }
+
+std::span<std::uint8_t> AviReader::GetFrame(std::int64_t position) { return source_->GetFrame(position); }
 
 } // namespace avuz

@@ -6,20 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace avuz {
+#include "video/avi_source.h"
 
-// What the first video stream's header says.
-struct AviStreamInfo {
-  // Frames per second is Rate / Scale (kept in lowest terms: the ratio is
-  // what counts).
-  std::uint32_t Scale = 0;
-  std::uint32_t Rate = 0;
-  // Positions of the stream's frames: Start through Start + Length - 1.
-  std::int64_t Start = 0;
-  std::int64_t Length = 0;
-  int Width = 0;
-  int Height = 0;
-};
+namespace avuz {
 
 // Reads the first video stream of an AVI file one decoded frame per stream
 // position. The steps mirror what the import does, each failing with its own
@@ -55,8 +44,7 @@ public:
   std::span<std::uint8_t> GetFrame(std::int64_t position);
 
 private:
-  struct State;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<AviSource> source_;
 };
 
 } // namespace avuz

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "common/gif_exception.h"
+#include "common/media_module.h"
 #include "imaging/picture_limits.h"
 #include "video/avi_reader.h"
-#include "video/ffmpeg_handles.h"
 #include "video/packed_dib.h"
 
 namespace avuz {
@@ -62,31 +62,10 @@ Bitmap ReadLosslessJpeg(const std::string& fileName) {
   const auto [width, height] = JpegFrameSize(data);
   CheckPictureSize(width, height);
 
-  SilenceFFmpegLog();
-  const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-  CodecContextPtr codec(decoder ? avcodec_alloc_context3(decoder) : nullptr);
-  PacketPtr packet(av_packet_alloc());
-  FramePtr frame(av_frame_alloc());
-  if (!codec || !packet || !frame)
-    throw GIFException("No decoder for lossless JPEG pictures");
-  codec->max_pixels = kMaxPicturePixels;
-  if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
-    throw GIFException("No decoder for lossless JPEG pictures");
-  // The decoder reads a little past the end of its input: pad it.
-  const std::size_t size = data.size();
-  data.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-  packet->data = data.data();
-  packet->size = int(size);
-  if (avcodec_send_packet(codec.get(), packet.get()) < 0 || avcodec_send_packet(codec.get(), nullptr) < 0 ||
-      avcodec_receive_frame(codec.get(), frame.get()) < 0 || frame->width != width || frame->height != height)
-    throw GIFException("Failed to decode lossless JPEG picture " + fileName);
-
-  Bitmap picture(width, height, PixelFormat::Bits24);
-  ScaleContextPtr scaler(sws_getContext(width, height, AVPixelFormat(frame->format), width, height, AV_PIX_FMT_BGR24,
-                                        SWS_BILINEAR, nullptr, nullptr, nullptr));
-  std::uint8_t* target[4] = {picture.ScanLine(0), nullptr, nullptr, nullptr};
-  int targetStride[4] = {int(picture.Stride()), 0, 0, 0};
-  if (!scaler || sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, target, targetStride) != height)
+  static DecodeLosslessJpegFunction* const decode = MediaFunction<DecodeLosslessJpegFunction>(kDecodeLosslessJpeg);
+  Bitmap picture;
+  decode(data, fileName, picture);
+  if (picture.Width() != width || picture.Height() != height)
     throw GIFException("Failed to decode lossless JPEG picture " + fileName);
   return picture;
 }
