@@ -503,6 +503,13 @@ bool TAnimationEditor::OpenAnimationFile(const QString& path) {
   // open document as it was.
   auto loaded = std::make_unique<TGIFImage>();
   loaded->OnProgress = document_->OnProgress;
+  // What the reader tolerated, a file cut short above all, is told once it
+  // is open: saving such a file keeps only what could be read.
+  QStringList tolerated;
+  loaded->OnDiagnostic = [&tolerated](const void*, int, const std::string& message) {
+    if (!tolerated.contains(QString::fromStdString(message)))
+      tolerated.push_back(QString::fromStdString(message));
+  };
   QString reason;
   if (!LoadAnimationFile(ui_, *loaded, path, reason)) {
     // One box says it all: what the user tried, and why it failed.
@@ -513,6 +520,7 @@ bool TAnimationEditor::OpenAnimationFile(const QString& path) {
                     reason);
     return false;
   }
+  loaded->OnDiagnostic = nullptr;
   StopPlayback();
   stillImage_ = QImage();
   InstallDocument(std::move(loaded));
@@ -537,6 +545,7 @@ bool TAnimationEditor::OpenAnimationFile(const QString& path) {
   transparencyFlag_ = false;
   emit controlsChanged();
   emit previewChanged();
+  SetStatusText(tolerated.isEmpty() ? QString() : "Read with warnings: " + tolerated.join("; "), 2);
   return true;
 }
 

@@ -104,6 +104,29 @@ TEST_F(FileCommandsTest, AMissingFileChangesNothing) {
   EXPECT_EQ(editor.Rows().size(), 2u);
 }
 
+// A file cut inside its pixel data opens with what could be read, and the
+// status bar says why the picture may look cut.
+TEST_F(FileCommandsTest, AFileCutInItsPixelsOpensWithAWarning) {
+  const QString whole = OpenAnimation(Recipe().Frames(1).Width(64).Height(64));
+  EXPECT_EQ(editor.StatusText(2), "");
+  const QByteArray bytes = test::FileBytes(whole);
+  const QString cut = PathOf("cut.gif");
+  QFile file(cut);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes.left(bytes.size() - 20));
+  file.close();
+  ui.openAnswers.push_back(cut);
+  editor.DispatchCommand(cmdOpen);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(editor.FileName(), cut);
+  EXPECT_EQ(editor.Document().Frames().Count(), 1);
+  EXPECT_TRUE(editor.StatusText(2).startsWith("Read with warnings: ")) << editor.StatusText(2).toStdString();
+  EXPECT_TRUE(editor.StatusText(2).contains("Premature end of data"));
+  ui.openAnswers.push_back(whole);
+  editor.DispatchCommand(cmdOpen);
+  EXPECT_EQ(editor.StatusText(2), "") << "a sound file clears the warning";
+}
+
 TEST_F(FileCommandsTest, AFailedReadKeepsTheOpenDocument) {
   const QString good = OpenAnimation(Recipe().Frames(3));
   Edit();
