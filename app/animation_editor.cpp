@@ -856,7 +856,17 @@ void TAnimationEditor::ToggleComposedStill() {
   emit previewChanged();
 }
 
+QString TAnimationEditor::StillCaption() const {
+  // The frame on show, while it is one of the selection.
+  const bool shownSelected = stillRow_ >= 0 && stillRow_ < int(rows_.size()) && rows_[std::size_t(stillRow_)].selected;
+  const int row = shownSelected ? stillRow_ : FirstSelected();
+  const int count = SelectedCount();
+  return count < 2 ? QString("Preview - Frame %1").arg(row + 1)
+                   : QString("Preview - Frame %1 (%2 selected)").arg(row + 1).arg(count);
+}
+
 void TAnimationEditor::RenderStill(int row) {
+  stillRow_ = row;
   if (showComposed_) {
     // Played on a copy, which shares the pixels: the document keeps no
     // renderings of the frames before.
@@ -885,10 +895,8 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
   transparencyFlag_ = false;
   if (selected) {
     StopPlayback();
-    const int count = SelectedCount();
-    stillCaption_ = count < 2 ? QString("Preview - Frame %1").arg(row + 1)
-                              : QString("Preview - Frame %1 (%2 selected)").arg(row + 1).arg(count);
     RenderStill(row);
+    stillCaption_ = StillCaption();
     TGIFSubImage& frame = document_->Frames()[row];
     bool hasControl = false;
     for (const auto& extension : frame.Extensions()) {
@@ -1225,9 +1233,10 @@ void TAnimationEditor::StartPlayback() { playback_.Start(*document_, BackgroundF
 void TAnimationEditor::StopPlayback() { playback_.Stop(true); }
 
 void TAnimationEditor::PlaybackChanged() {
-  if (!Playing())
-    if (const int first = FirstSelected(); first >= 0)
-      stillCaption_ = QString("Preview - Frame %1").arg(first + 1);
+  // The caption names the frame the still shows, which need not be the
+  // first selected.
+  if (!Playing() && FirstSelected() >= 0)
+    stillCaption_ = StillCaption();
   UpdateCommandStates();
   emit previewChanged();
 }

@@ -293,6 +293,7 @@ private:
   void ShowMixedValues();
   // The still preview shows the frame as it is now.
   void RenderStill(int row);
+  QString StillCaption() const;
   // Gives the first row without a thumbnail one, and goes on later.
   void MakeNextThumbnail();
   // The size if saved now is measured after edits; a saved or untouched
@@ -343,6 +344,7 @@ private:
 
   QImage stillImage_;
   QString stillCaption_;
+  int stillRow_ = -1; // the frame the still shows
   PreviewPlayback playback_;
 
   std::array<QString, kStatusPanelCount> statusTexts_;

@@ -39,6 +39,9 @@ TEST_F(FrameEditingTest, SelectingARowShowsItsFrame) {
   EXPECT_EQ(editor.PreviewCaption(), "Preview - Frame 3 (2 selected)");
   EXPECT_DOUBLE_EQ(editor.Controls().delaySeconds, 2.5);
   EXPECT_FALSE(editor.Modified());
+  // An edit of the selection keeps naming the frame the still shows.
+  editor.cboDisposalChange(dcBackground);
+  EXPECT_EQ(editor.PreviewCaption(), "Preview - Frame 3 (2 selected)");
 }
 
 TEST_F(FrameEditingTest, TheStillShowsTransparentPixelsAsTheBackground) {
