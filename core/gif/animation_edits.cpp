@@ -115,23 +115,12 @@ void PutLoopBlockFirst(TGIFImage& animation, const TGIFAppExtNSLoop& loop) {
 } // namespace
 
 void SwapFrames(int a, int b, TGIFImage& animation) {
-  bool movedLoop = false;
-  std::uint16_t repeatCount = 0;
-  if (a == 0 || b == 0) {
-    TGIFSubImage& first = animation.Frames()[0];
-    if (TGIFAppExtNSLoop* loop = LoopBlock(first)) {
-      repeatCount = loop->RepeatCount();
-      first.Extensions().Delete(first.Extensions().IndexOf(*loop));
-      movedLoop = true;
-    }
-  }
+  std::unique_ptr<TGIFAppExtNSLoop> loop;
+  if (a == 0 || b == 0)
+    loop = TakeLoopBlock(animation.Frames()[0]);
   animation.Frames().Move(std::max(a, b), std::min(a, b));
-  if (movedLoop) {
-    TGIFSubImage& first = animation.Frames()[0];
-    auto loop = std::make_unique<TGIFAppExtNSLoop>(first);
-    loop->SetRepeatCount(repeatCount);
-    first.Extensions().Insert(0, std::move(loop));
-  }
+  if (loop)
+    PutLoopBlockFirst(animation, *loop);
   animation.Changed();
 }
 

@@ -26,10 +26,9 @@ bool TakesPaletteSettings(PixelFormat format) {
 
 } // namespace
 
-int AddBitmapAsFrame(TGIFImage& animation, Bitmap& picture, int position, ImportPrompts& prompts,
-                     bool exactPosition) {
+int AddBitmapAsFrame(TGIFImage& animation, Bitmap& picture, int position, ImportPrompts& prompts) {
   const std::optional<bool> merge = ChoosePaletteSettings(animation, picture, prompts);
-  return merge ? AddPreparedFrame(animation, picture, position, *merge, exactPosition) : -1;
+  return merge ? AddPreparedFrame(animation, picture, position, *merge) : -1;
 }
 
 std::optional<bool> ChoosePaletteSettings(TGIFImage& animation, const Bitmap& picture, ImportPrompts& prompts) {
@@ -44,13 +43,12 @@ std::optional<bool> ChoosePaletteSettings(TGIFImage& animation, const Bitmap& pi
   return ApplyPaletteSettings(animation, asked->paletteType, asked->ditherMethod, asked->maxColorCount);
 }
 
-int AddPreparedFrame(TGIFImage& animation, Bitmap& picture, int position, bool mergeTables, bool exactPosition) {
+int AddPreparedFrame(TGIFImage& animation, Bitmap& picture, int position, bool mergeTables) {
   auto created = std::make_unique<TGIFSubImage>(&animation);
   created->Assign(picture);
   TGIFSubImage& frame = *created;
   int index;
-  const int lastInsertable = exactPosition ? animation.Frames().Count() : animation.Frames().Count() - 1;
-  if (position >= 0 && position < lastInsertable) {
+  if (position >= 0 && position < animation.Frames().Count()) {
     InsertFrame(animation, position, std::move(created));
     index = position;
   } else {

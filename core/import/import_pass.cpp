@@ -103,7 +103,7 @@ void TImportPass::Run(const std::vector<std::string>& paths, std::vector<bool>* 
         continue;
       if (*trim) {
         ResolveSizeDifference(animation_, picture, true);
-        index = AddBitmapAsFrame(animation_, picture, position, prompts_, exact);
+        index = AddBitmapAsFrame(animation_, picture, position, prompts_);
       } else {
         // The palette question comes first: cancelling it must not leave
         // the animation resized for a picture that was not added.
@@ -111,10 +111,10 @@ void TImportPass::Run(const std::vector<std::string>& paths, std::vector<bool>* 
         if (!merge)
           continue;
         ResolveSizeDifference(animation_, picture, false);
-        index = AddPreparedFrame(animation_, picture, position, *merge, exact);
+        index = AddPreparedFrame(animation_, picture, position, *merge);
       }
     } else {
-      index = AddBitmapAsFrame(animation_, picture, position, prompts_, exact);
+      index = AddBitmapAsFrame(animation_, picture, position, prompts_);
     }
     if (index < 0)
       continue;

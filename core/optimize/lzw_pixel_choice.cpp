@@ -206,6 +206,8 @@ std::size_t ChoosePixelsForLzw(const std::vector<PixelOptions>& options, int ini
   return counter.Finish(count > 0);
 }
 
+// Counted here rather than written by the encoder into a CountingStream:
+// packing codes the size never needs cost the optimizer 5 % of its time.
 std::size_t StandardLzwSize(const std::uint8_t* pixels, std::size_t count, int initialCodeSize) {
   SizeCounter counter(std::max(initialCodeSize, 2));
   LzwStringTable& table = counter.StringTable();
