@@ -262,6 +262,9 @@ QString TAnimationEditor::DocumentFacts() const {
     facts += QString(", %1 KB on disk").arg(QFileInfo(fileName_).size() / 1024.0, 0, 'f', 1);
   if (const auto bytes = savedSize_.Bytes(); bytes && modified_)
     facts += QString(", %1 KB if saved now").arg(double(*bytes) / 1024.0, 0, 'f', 1);
+  // Short, for the status bar; ReadWarnings tells which.
+  if (!readWarnings_.isEmpty())
+    facts += ", read with warnings";
   return facts;
 }
 
@@ -464,6 +467,7 @@ void TAnimationEditor::ResetDocument() {
   modified_ = false;
   UpdateSavedSizeEstimate();
   document_->Clear();
+  readWarnings_.clear();
   // Before the controls follow: clearing them is no edit of the document.
   hasContent_ = false;
   history_.Clear();
@@ -476,6 +480,7 @@ void TAnimationEditor::ResetDocument() {
   stillCaption_.clear();
   emit previewChanged();
   emit controlsChanged();
+  UpdateCommandStates();
 }
 
 void TAnimationEditor::OpenAnimation() {
@@ -503,8 +508,9 @@ bool TAnimationEditor::OpenAnimationFile(const QString& path) {
   // open document as it was.
   auto loaded = std::make_unique<TGIFImage>();
   loaded->OnProgress = document_->OnProgress;
-  // What the reader tolerated, a file cut short above all, is told once it
-  // is open: saving such a file keeps only what could be read.
+  // What the reader tolerated, a file cut short above all, stays among the
+  // facts of the document until it is saved: saving keeps only what could
+  // be read.
   QStringList tolerated;
   loaded->OnDiagnostic = [&tolerated](const void*, int, const std::string& message) {
     if (!tolerated.contains(QString::fromStdString(message)))
@@ -545,7 +551,8 @@ bool TAnimationEditor::OpenAnimationFile(const QString& path) {
   transparencyFlag_ = false;
   emit controlsChanged();
   emit previewChanged();
-  SetStatusText(tolerated.isEmpty() ? QString() : "Read with warnings: " + tolerated.join("; "), 2);
+  readWarnings_ = tolerated.join("; ");
+  UpdateCommandStates();
   return true;
 }
 
@@ -581,6 +588,7 @@ bool TAnimationEditor::WriteAnimationFile(const QString& path) {
   }
   fileName_ = path;
   modified_ = false;
+  readWarnings_.clear();
   UpdateSavedSizeEstimate();
   history_.MarkClean();
   UpdateTitle();

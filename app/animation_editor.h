@@ -161,6 +161,8 @@ public:
   void ToggleComposedStill();
   // Frames, size, one pass's time, loop count and size on disk.
   QString DocumentFacts() const;
+  // What the reader tolerated in the file opened, until it is saved.
+  const QString& ReadWarnings() const { return readWarnings_; }
   void ShowHtmlCode();
   void ExportFrames();
   // The optimization wizard; its copy replaces the document as one step.
@@ -345,6 +347,7 @@ private:
   QImage stillImage_;
   QString stillCaption_;
   int stillRow_ = -1; // the frame the still shows
+  QString readWarnings_; // what the reader tolerated in the file opened
   PreviewPlayback playback_;
 
   std::array<QString, kStatusPanelCount> statusTexts_;

@@ -50,6 +50,7 @@ namespace {
 constexpr int kPanelWidths[kStatusPanelCount] = {20, 225, 50};
 constexpr int kStatusBarHeight = 19;
 constexpr QSize kDefaultSize(940, 800);
+const QString kFactsTip = "Frames, canvas size, the time of one pass, the loop count and the file's size on disk";
 
 } // namespace
 
@@ -309,7 +310,6 @@ void TfrmGifMain::CreateStatusBar() {
   bar->addWidget(prgBar_, 1);
   lblFacts_ = new QLabel(bar);
   lblFacts_->setObjectName("lblFacts");
-  lblFacts_->setToolTip("Frames, canvas size, the time of one pass, the loop count and the file's size on disk");
   bar->addPermanentWidget(lblFacts_);
 }
 
@@ -446,6 +446,8 @@ void TfrmGifMain::SyncRecentFiles() {
 
 void TfrmGifMain::SyncCommandStates() {
   lblFacts_->setText(editor_.DocumentFacts());
+  const QString& warnings = editor_.ReadWarnings();
+  lblFacts_->setToolTip(kFactsTip + (warnings.isEmpty() ? QString() : "\nRead with warnings: " + warnings));
   actions_.at(cmdShowComposed)->setCheckable(true);
   actions_.at(cmdShowComposed)->setChecked(editor_.ShowComposed());
   for (const auto& [tag, action] : actions_) {

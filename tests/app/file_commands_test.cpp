@@ -105,10 +105,10 @@ TEST_F(FileCommandsTest, AMissingFileChangesNothing) {
 }
 
 // A file cut inside its pixel data opens with what could be read, and the
-// status bar says why the picture may look cut.
+// document's facts say why the picture may look cut until it is saved.
 TEST_F(FileCommandsTest, AFileCutInItsPixelsOpensWithAWarning) {
   const QString whole = OpenAnimation(Recipe().Frames(1).Width(64).Height(64));
-  EXPECT_EQ(editor.StatusText(2), "");
+  EXPECT_FALSE(editor.DocumentFacts().contains("warnings"));
   const QByteArray bytes = test::FileBytes(whole);
   const QString cut = PathOf("cut.gif");
   QFile file(cut);
@@ -120,11 +120,15 @@ TEST_F(FileCommandsTest, AFileCutInItsPixelsOpensWithAWarning) {
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(editor.FileName(), cut);
   EXPECT_EQ(editor.Document().Frames().Count(), 1);
-  EXPECT_TRUE(editor.StatusText(2).startsWith("Read with warnings: ")) << editor.StatusText(2).toStdString();
-  EXPECT_TRUE(editor.StatusText(2).contains("Premature end of data"));
+  EXPECT_TRUE(editor.DocumentFacts().endsWith(", read with warnings")) << editor.DocumentFacts().toStdString();
+  EXPECT_TRUE(editor.ReadWarnings().contains("Premature end of data"));
+  editor.DispatchCommand(cmdSave);
+  EXPECT_FALSE(editor.DocumentFacts().contains("warnings")) << "the file saved holds no fault";
+  ui.openAnswers.push_back(cut);
+  editor.DispatchCommand(cmdOpen);
   ui.openAnswers.push_back(whole);
   editor.DispatchCommand(cmdOpen);
-  EXPECT_EQ(editor.StatusText(2), "") << "a sound file clears the warning";
+  EXPECT_FALSE(editor.DocumentFacts().contains("warnings")) << "a sound file clears the warning";
 }
 
 TEST_F(FileCommandsTest, AFailedReadKeepsTheOpenDocument) {

@@ -249,13 +249,18 @@ TEST_F(MainWindowTest, ActionsRunTheirCommands) {
 }
 
 // Cancelling the wizard of New leaves an empty document that offers
-// nothing to play and no step to undo.
+// nothing to play and no step to undo; while the wizard runs, the window
+// already shows the cleared document.
 TEST_F(MainWindowTest, ACancelledNewLeavesNothingToPlayOrUndo) {
   Open(Recipe().Frames(3));
   Find<QCheckBox>("chkAnimationTrans")->click();
   window->Action(cmdPlay)->trigger();
   ui.questionAnswers.push_back(UserInterface::Answer::No);
-  ui.wizardAnswers.push_back(std::nullopt);
+  ui.onWizard = [&]() -> std::optional<UserInterface::NewAnimationChoices> {
+    EXPECT_FALSE(window->Action(cmdUndo)->isEnabled());
+    EXPECT_EQ(Find<QLabel>("lblFacts")->text(), "");
+    return std::nullopt;
+  };
   window->Action(cmdNew)->trigger();
   EXPECT_EQ(window->FramesList().topLevelItemCount(), 0);
   for (const int tag : {int(cmdUndo), int(cmdRedo), int(cmdPlay), int(cmdPause), int(cmdFirstFrame)})
