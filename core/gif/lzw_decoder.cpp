@@ -135,6 +135,7 @@ private:
   void ResetTable();
   void EnsureExactTables();
   void SkipDataSubBlocks();
+  void SkipDataPastTheFrame();
   void Report(const char* message) {
     if (diagnose_)
       diagnose_(message);
@@ -229,6 +230,8 @@ std::uint64_t LzwDecoder::Decode(std::uint8_t* pixels, std::uint32_t width, std:
     // pending (a cut string or the exact path's stack) nothing is read.
     if (!cut)
       NextValue();
+    if (!dataEnded_)
+      SkipDataPastTheFrame();
   } catch (...) {
     restoreFill();
     if (interlaced)
@@ -425,6 +428,20 @@ void LzwDecoder::SkipDataSubBlocks() {
   // Past the terminator lies the next block: a later request must not read
   // it as data (an early end code is followed by one more request).
   dataEnded_ = true;
+}
+
+// Codes beyond a full frame are not pixels, and left unread they would be
+// taken for the blocks after the image: browsers skip them, and so do we.
+void LzwDecoder::SkipDataPastTheFrame() {
+  std::uint8_t size = 0;
+  bool skipped = false;
+  while (in_.ReadByte(size) && size != 0) {
+    in_.Skip(size);
+    skipped = true;
+  }
+  dataEnded_ = true;
+  if (skipped)
+    Report("Image data goes on past the frame: the rest is skipped");
 }
 
 // "Next value": one pixel value per call.

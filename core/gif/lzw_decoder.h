@@ -14,7 +14,9 @@ using LzwDiagnostic = std::function<void(const std::string& message)>;
 // Decodes the pixel data of one image block. The stream stands at the LZW
 // minimum code size byte; pixels holds width × height bytes already set to
 // the frame's fill value, and pixels the data does not reach keep it.
-// Answers how many pixels the data reached. Throws GIFException
+// Answers how many pixels the data reached. Data that goes on past the full
+// frame is skipped, so the stream ends after the block terminator unless the
+// stream itself ended first. Throws GIFException
 // "Circular decoder table entry" on a table that refers back to itself.
 std::uint64_t DecodeLzwPixels(Stream& in, std::uint8_t* pixels, std::uint32_t width,
                               std::uint32_t height, bool interlaced, const LzwDiagnostic& diagnose);

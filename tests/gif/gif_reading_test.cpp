@@ -9,6 +9,7 @@
 #include "gif/gif_text_blocks.h"
 #include "support/byte_compare.h"
 #include "support/gif_fixtures.h"
+#include "support/lzw_test_data.h"
 
 namespace avuz {
 namespace {
@@ -61,6 +62,9 @@ TEST(GifReading, ToleratedLayouts) {
       {"short graphic control block", OneFrame().Raw({0x21, 0xF9, 4, 0}).Bytes(), {"Premature end of data"}, 2},
       {"frame of zero size takes the screen's", GifBytes().Header(1, 1).Raw({0x2C}).Word(0).Word(0).Word(0).Word(0).Raw({0, 2, 2, 0x44, 0x01, 0}).Trailer().Bytes(),
        {"Image exceeds Logical Screen size"}, 1},
+      {"pixel data going on past its frame", OneFrame().Raw({0x2C}).Word(0).Word(0).Word(1).Word(1).Raw({0, 2})
+           .Raw(test::SubBlocks(test::PackCodes({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {0, 4}, {5, 4}}), 1)).TinyImage().Trailer().Bytes(),
+       {"Image data goes on past the frame: the rest is skipped"}, 3},
       {"image block with a wrong separator", OneFrame().Raw({0x21, 0xFE, 0, 0x77}).Word(0).Word(0).Word(1).Word(1).Raw({0, 2, 2, 0x44, 0x01, 0}).Bytes(),
        {"Invalid extension introducer"}, 2},
   };

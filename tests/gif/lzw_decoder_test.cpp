@@ -206,22 +206,34 @@ TEST(LzwDecoder, CodeAboveNextFreeRepeatsTheLastStringAndBecomesOld) {
   Decode(data, 3, 3, true);
 }
 
-TEST(LzwDecoder, StringCutAtTheFrameEndLeavesTheRestOfTheDataUnread) {
+TEST(LzwDecoder, StringCutAtTheFrameEndStillEndsAfterTheTerminator) {
   // 1 then 6 (= "1 1") for a 2-pixel frame: the second 1 stays on the stack,
   // so the value requested after the frame reads nothing.
   const ByteList codes = Concat({{2}, SubBlocks(PackCodes({{4, 3}, {1, 3}, {6, 3}, {5, 3}}))});
   const LzwOutcome out = Decode(codes, 2, 1);
   EXPECT_EQ(out.pixels, (ByteList{1, 1}));
-  EXPECT_EQ(out.position, std::int64_t(codes.size()) - 1); // the terminator is still ahead
-  // With three pixels the end code is read and the terminator skipped.
+  // The unread end code was in the sub-block already read: only the
+  // terminator is left to skip, and nothing is reported.
+  EXPECT_EQ(out.position, std::int64_t(codes.size()));
+  EXPECT_TRUE(out.reports.empty());
   EXPECT_EQ(Decode(codes, 3, 1).position, std::int64_t(codes.size()));
 }
 
-TEST(LzwDecoder, MoreCodesThanPixelsLeaveTheRestUnread) {
-  const ByteList data = Concat({{2}, SubBlocks(PackCodes({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {0, 4}, {5, 4}}))});
-  const LzwOutcome out = Decode(data, 2, 1);
+// Browsers skip what follows a full frame: left unread, it would be taken
+// for the next block and end the file there.
+TEST(LzwDecoder, MoreCodesThanPixelsSkipTheRestOfTheData) {
+  const ByteList codes = PackCodes({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {0, 4}, {5, 4}});
+  const ByteList oneBlock = Concat({{2}, SubBlocks(codes)});
+  const LzwOutcome out = Decode(Concat({oneBlock, {0x3B}}), 2, 1);
   EXPECT_EQ(out.pixels, (ByteList{1, 2}));
-  EXPECT_EQ(out.position, std::int64_t(data.size()) - 1); // the terminator is not read
+  EXPECT_EQ(out.position, std::int64_t(oneBlock.size()));
+  EXPECT_TRUE(out.reports.empty()); // only the terminator was left
+
+  const ByteList byteBlocks = Concat({{2}, SubBlocks(codes, 1)});
+  const LzwOutcome cut = Decode(Concat({byteBlocks, {0x3B}}), 2, 1);
+  EXPECT_EQ(cut.pixels, (ByteList{1, 2}));
+  EXPECT_EQ(cut.position, std::int64_t(byteBlocks.size()));
+  EXPECT_EQ(cut.reports, (std::vector<std::string>{"Image data goes on past the frame: the rest is skipped"}));
 }
 
 TEST(LzwDecoder, EarlyEndCodeSkipsTheRemainingSubBlocks) {
@@ -237,9 +249,9 @@ TEST(LzwDecoder, ZeroPixelFrameStillReadsOneValue) {
   const ByteList data = Concat({{2}, SubBlocks(PackCodes({{4, 3}, {5, 3}, {1, 3}, {5, 3}}))});
   const LzwOutcome out = Decode(data, 0, 5);
   EXPECT_EQ(out.reached, 0u);
-  // The first value after the clear (the end code, as a pixel) was read and
-  // nothing more: the terminator is still ahead.
-  EXPECT_EQ(out.position, std::int64_t(data.size()) - 1);
+  // The first value after the clear (the end code, as a pixel) was read;
+  // the rest of the data is skipped.
+  EXPECT_EQ(out.position, std::int64_t(data.size()));
 }
 
 TEST(LzwDecoder, OneByteSubBlocksWithWideCodesDriftButStayDefined) {

@@ -130,6 +130,17 @@ std::uint64_t ReferenceLzwDecoder::Decode(std::uint8_t* pixels, std::uint32_t wi
   }
   // Step 6: one more value, discarded.
   NextValue();
+  // Safety rule: what follows a full frame is skipped to the terminator.
+  if (!dataEnded_) {
+    std::uint8_t size = 0;
+    bool skipped = false;
+    while (in_.ReadByte(size) && size != 0) {
+      in_.Skip(size);
+      skipped = true;
+    }
+    if (skipped)
+      Report("Image data goes on past the frame: the rest is skipped");
+  }
   return reached;
 }
 
