@@ -43,11 +43,18 @@ std::string HexByte(std::uint8_t value) {
   return {digits[value >> 4], digits[value & 15]};
 }
 
-// Size bytes and data up to the 0x00 terminator, or to the end of the stream.
-void SkipSubBlocks(Stream& stream) {
+// Size bytes and data up to the 0x00 terminator; false when the stream
+// ends first.
+bool SkipSubBlocks(Stream& stream) {
   std::uint8_t size;
-  while (stream.ReadByte(size) && size != 0)
-    stream.Skip(std::min<std::int64_t>(size, stream.Remaining()));
+  while (stream.ReadByte(size)) {
+    if (size == 0)
+      return true;
+    if (size > stream.Remaining())
+      return false;
+    stream.Skip(size);
+  }
+  return false;
 }
 
 } // namespace
@@ -69,10 +76,11 @@ void TGIFExtensionList::LoadFromStream(Stream& stream, TGIFSubImage& parent) {
     // not written again.
     const bool unreadable = extensionClass == &TGIFApplicationExtension::Class;
     if (!extensionClass || unreadable) {
+      // A known label without a class, or a block that does not reach its
+      // terminator, is a file cut short: the frames before it are kept.
       std::uint8_t label;
-      if (!stream.ReadByte(label) || (FindExtension(label) && !unreadable))
-        throw GIFException("Unknown extension type");
-      SkipSubBlocks(stream);
+      if (!stream.ReadByte(label) || (FindExtension(label) && !unreadable) || !SkipSubBlocks(stream))
+        throw GIFException("Premature end of data");
       Diagnose(1, unreadable ? "Unsupported Application Extension block size: block skipped"
                              : "Unknown extension type 0x" + HexByte(label) + " skipped");
       if (!stream.ReadByte(byte))

@@ -166,18 +166,13 @@ TEST(BrowserFidelity, UnknownExtensionsAreSkippedAndNotSaved) {
        {"ab"},
        {50},
        "Unknown extension type 0x99 skipped"},
-      {"the file ends inside the unknown block", cutInsideUnknown, {"ab"}, {100}},
+      {"the file ends inside the unknown block", cutInsideUnknown, {"ab"}, {100},
+       "Premature end of data: the frames before it are kept"},
+      {"the file ends after an introducer", Gif({ImageBlock({.width = 2, .height = 1, .pixels = {1, 2}}), {0x21}}, 2, 1, 4, false),
+       {"ab"}, {100}, "Premature end of data: the frames before it are kept"},
   };
   for (const Case& c : cases)
     ExpectPlayedAsBrowsersPlay(c);
-
-  // Nothing after the introducer is still no extension at all.
-  GifBytes cut;
-  cut.Header(2, 1, 4).Raw(ImageBlock({.width = 2, .height = 1, .pixels = {1, 2}})).Raw({0x21});
-  TGIFImage image;
-  ByteViewStream stream(cut.Bytes());
-  EXPECT_GIF_ERROR(image.LoadFromStream(stream), "Unknown extension type");
-  EXPECT_EQ(image.Frames().Count(), 1);
 }
 
 TEST(BrowserFidelity, PixelsBeyondTheColourTableAreBlack) {

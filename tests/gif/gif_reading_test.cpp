@@ -88,7 +88,6 @@ TEST(GifReading, FatalErrorsKeepEarlierFramesAndRewind) {
       {"cut in the signature", GifBytes().Text("GIF8").Bytes(), "Premature end of data", 0},
       {"cut in the screen descriptor", GifBytes().Text("GIF89a").Word(1).Bytes(), "Premature end of data", 0},
       {"cut in the global table", GifBytes().Text("GIF89a").Word(1).Word(1).Raw({0x81, 0, 0, 1, 2, 3}).Bytes(), "Premature end of data", 0},
-      {"stream ends after the introducer", OneFrame().Raw({0x21}).Bytes(), "Unknown extension type", 1},
       {"looping sub-block too short", OneFrame().Raw({0x21, 0xFF, 11}).Text("NETSCAPE2.0").Raw({2, 1, 0, 0}).Bytes(), "Invalid GIF data", 1},
       {"preload sub-block too short", OneFrame().Raw({0x21, 0xFF, 11}).Text("NETSCAPE2.0").Raw({4, 2, 0, 0, 0, 0}).Bytes(), "Invalid GIF data", 1},
   };
@@ -115,6 +114,12 @@ TEST(GifReading, AFileCutAfterAPictureKeepsTheFramesBefore) {
       {"cut in a plain text header", OneFrame().Raw({0x21, 0x01, 12, 0, 0}).Bytes(), cut, 1},
       {"cut in a repeat count", OneFrame().Raw({0x21, 0xFF, 11}).Text("NETSCAPE2.0").Raw({3, 1, 0}).Bytes(), cut, 1},
       {"cut in an unknown application sub-block", OneFrame().Raw({0x21, 0xFF, 11}).Text("SOMETHING10").Raw({4, 1}).Bytes(), cut, 1},
+      {"cut after an extension introducer", OneFrame().Raw({0x21}).Bytes(), cut, 1},
+      {"cut after an application label", OneFrame().Raw({0x21, 0xFF}).Bytes(), cut, 1},
+      {"cut in an application identifier", OneFrame().Raw({0x21, 0xFF, 11, 'N', 'E'}).Bytes(), cut, 1},
+      {"cut in a 10-byte application block", OneFrame().Raw({0x21, 0xFF, 10, 'a', 'b'}).Bytes(), cut, 1},
+      {"cut after a looping block's identifier", OneFrame().Raw({0x21, 0xFF, 11}).Text("NETSCAPE2.0").Bytes(), cut, 1},
+      {"cut in an unknown extension", OneFrame().Raw({0x21, 0x02, 5, 1, 2}).Bytes(), cut, 1},
       {"application block size 9", OneFrame().Raw({0x21, 0xFF, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}).TinyImage().Bytes(), skipped, 2},
       {"application block size 12", OneFrame().Raw({0x21, 0xFF, 12}).Text("NETSCAPE2.0x").Raw({0}).TinyImage().Bytes(), skipped, 2},
   };
@@ -127,6 +132,7 @@ TEST(GifReading, AFileCutAfterAPictureKeepsTheFramesBefore) {
   }
   // Without a picture before it, a cut file is no picture at all.
   EXPECT_EQ(LoadBytes(GifBytes().Header(1, 1).Raw({0x2C, 0, 0}).Bytes()).error, "Premature end of data");
+  EXPECT_EQ(LoadBytes(GifBytes().Header(1, 1).Raw({0x21}).Bytes()).error, "Premature end of data");
 }
 
 TEST(GifReading, AToleratedSeparatorIsWrittenAsTheRealOne) {
