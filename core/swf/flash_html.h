@@ -13,8 +13,9 @@ inline constexpr char kFlashHtmlProductPage[] = "https://www.velmaro.com/red-avu
 inline constexpr char kFlashHtmlPlayerPage[] = "https://ruffle.rs/";
 
 // The 13 lines of HTML that embed a movie: an OBJECT element for the
-// ActiveX player around an EMBED element for plug-in browsers. Texts are
-// inserted unchanged; the EMBED element's loop is always false.
+// ActiveX player around an EMBED element for plug-in browsers. The file
+// name is escaped for its attributes, as the image tag's values are; the
+// EMBED element's loop is always false.
 std::vector<std::string> FlashHtmlLines(int width, int height, const std::string& movieFileName, bool loop);
 // The lines, each ended by a carriage return and a line feed (as the
 // clipboard gets them).

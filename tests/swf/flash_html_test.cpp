@@ -30,10 +30,11 @@ TEST(FlashHtml, PlayingOnceGivesFalseAndEmbedAlwaysSaysFalse) {
   EXPECT_EQ(lines[8], "<EMBED src=\"x.swf\" loop=false quality=high");
 }
 
-TEST(FlashHtml, NamesAreInsertedUnchanged) {
-  const auto lines = FlashHtmlLines(1, 1, "my \"best\" movie.swf", true);
-  EXPECT_EQ(lines[5], "<PARAM NAME=movie VALUE=\"my \"best\" movie.swf\">");
-  EXPECT_EQ(lines[8], "<EMBED src=\"my \"best\" movie.swf\" loop=false quality=high");
+// A quote in a file name would end the attribute and break the page.
+TEST(FlashHtml, NamesAreEscapedForTheirAttributes) {
+  const auto lines = FlashHtmlLines(1, 1, "my \"best\" <movie> & co.swf", true);
+  EXPECT_EQ(lines[5], "<PARAM NAME=movie VALUE=\"my &quot;best&quot; &lt;movie&gt; &amp; co.swf\">");
+  EXPECT_EQ(lines[8], "<EMBED src=\"my &quot;best&quot; &lt;movie&gt; &amp; co.swf\" loop=false quality=high");
 }
 
 TEST(FlashHtml, TextEndsEveryLineWithCarriageReturnAndLineFeed) {
