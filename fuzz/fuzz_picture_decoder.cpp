@@ -9,7 +9,7 @@
 
 #include "common/gif_exception.h"
 #include "imaging/picture_decoder.h"
-#include "imaging/picture_limits.h"
+#include "raster/picture_limits.h"
 #include "imaging/picture_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "common/gif_exception.h"
-#include "imaging/picture_limits.h"
+#include "raster/picture_limits.h"
 #include "media/ffmpeg_handles.h"
 #include "media/media_export.h"
 #include "raster/bitmap.h"

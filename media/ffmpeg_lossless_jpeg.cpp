@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "common/gif_exception.h"
-#include "imaging/picture_limits.h"
+#include "raster/picture_limits.h"
 #include "media/ffmpeg_handles.h"
 #include "media/media_export.h"
 #include "video/video_pictures.h"

@@ -7,7 +7,7 @@
 
 #include "common/gif_exception.h"
 #include "imaging/picture_decoder.h"
-#include "imaging/picture_limits.h"
+#include "raster/picture_limits.h"
 #include "media/media_export.h"
 
 namespace avuz {

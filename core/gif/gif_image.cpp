@@ -14,6 +14,7 @@
 #include "gif/decoding_ahead.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_painter.h"
+#include "raster/picture_limits.h"
 
 namespace avuz {
 
@@ -322,6 +323,7 @@ void TGIFImage::LoadFromStream(Stream& stream) {
   }
   EnlargeCanvasForFirstFrame();
   Progress(TProgressStage::psEnding, 100, "Loading...");
+  RefuseOversizedCanvas();
   Changed();
 }
 
@@ -356,6 +358,18 @@ void TGIFImage::EnlargeCanvasForFirstFrame() {
   canvasHeight_ = std::min(first->Top() + first->Height(), 0xFFFF);
   if (canvasWidth_ > header_.ScreenWidth() || canvasHeight_ > header_.ScreenHeight())
     Diagnose(this, 1, "The first frame reaches beyond the logical screen: the canvas is enlarged to hold it");
+}
+
+// Showing, playing and exporting draw on a canvas of the screen's size, so a
+// file may claim no larger screen than a picture may have: a few bytes could
+// otherwise ask for gigabytes.
+void TGIFImage::RefuseOversizedCanvas() {
+  const int width = Width(), height = Height();
+  if (width > 0 && height > 0 && std::int64_t(width) * height > kMaxPicturePixels) {
+    Clear();
+    Changed();
+    CheckPictureSize(width, height);
+  }
 }
 
 void TGIFImage::SaveToFile(const std::string& path) {

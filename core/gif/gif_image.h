@@ -185,6 +185,7 @@ private:
   void ReadBlocks(Stream& stream);
   bool ReadDecodingAhead(Stream& stream);
   void EnlargeCanvasForFirstFrame();
+  void RefuseOversizedCanvas();
   void FreeStillBitmap();
   void ResetCaches();
 };

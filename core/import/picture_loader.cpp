@@ -4,7 +4,7 @@
 #include "common/stream.h"
 #include "gif/gif_image.h"
 #include "imaging/picture_decoder.h"
-#include "imaging/picture_limits.h"
+#include "raster/picture_limits.h"
 #include "imaging/picture_types.h"
 #include "raster/bmp_reader.h"
 #include "video/video_pictures.h"

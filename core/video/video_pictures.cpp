@@ -6,7 +6,7 @@
 
 #include "common/gif_exception.h"
 #include "common/media_module.h"
-#include "imaging/picture_limits.h"
+#include "raster/picture_limits.h"
 #include "video/avi_reader.h"
 #include "video/packed_dib.h"
 

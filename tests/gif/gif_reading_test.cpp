@@ -205,6 +205,31 @@ TEST(GifReading, HugeFrameInATinyFileIsRefusedBeforeAllocating) {
   EXPECT_EQ(outcome.frames, 0);
 }
 
+// Every view draws on a canvas of the screen's size: a file of a few bytes
+// must not ask for gigabytes of it.
+TEST(GifReading, AScreenTooLargeToDrawIsRefused) {
+  const auto frameAt = [](int left, int top) {
+    return GifBytes().Header(1, 1).Raw({0x2C}).Word(left).Word(top).Word(1).Word(1)
+        .Raw({0x00, 0x02, 0x02, 0x4C, 0x01, 0x00}).Trailer().Bytes();
+  };
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+  } cases[] = {
+      {"huge screen", GifBytes().Header(65535, 65535).TinyImage().Trailer().Bytes(),
+       "Picture too large (65535 x 65535 pixels; at most 100 megapixels can be opened)"},
+      {"first frame far out", frameAt(65000, 65000),
+       "Picture too large (65001 x 65001 pixels; at most 100 megapixels can be opened)"},
+      {"screen at the limit", GifBytes().Header(10000, 10000).TinyImage().Trailer().Bytes(), ""},
+  };
+  for (const auto& row : cases) {
+    const LoadOutcome outcome = LoadBytes(row.bytes);
+    EXPECT_EQ(outcome.error, row.error) << row.name;
+    EXPECT_EQ(outcome.frames, row.error.empty() ? 1 : 0) << row.name;
+  }
+}
+
 TEST(GifReading, TruncatedPixelDataLeavesTheRestOfTheFrameTransparent) {
   // A 100 × 100 frame whose data stops after its first pixel (1): the frame
   // stays, the other pixels take its transparent index, or when it has none

@@ -1,4 +1,4 @@
-#include "imaging/picture_limits.h"
+#include "raster/picture_limits.h"
 
 #include "common/gif_exception.h"
 
