@@ -28,6 +28,12 @@ int JpegQualityForSlider(int position) {
   return kQualities[position];
 }
 
+namespace {
+
+bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+} // namespace
+
 std::string ExportFileName(const std::string& chosenName, ExportFormat format, int frameIndex) {
   std::string name = chosenName;
   if (format == ExportFormat::Gif) {
@@ -37,7 +43,12 @@ std::string ExportFileName(const std::string& chosenName, ExportFormat format, i
     name = path.string();
   }
   const std::string marker = "GA1" + std::to_string(frameIndex);
-  std::size_t at = name.size() >= 4 ? name.size() - 4 : 0;
+  // File names are UTF-8: four characters back, never into a letter's bytes.
+  std::size_t at = name.size();
+  for (int characters = 0; characters < 4 && at > 0; ++characters)
+    do
+      --at;
+    while (at > 0 && IsContinuationByte(name[at]));
   // A name shorter than four characters would put the marker into the
   // folder, which does not exist: it goes at the start of the name instead.
   const std::size_t slash = name.find_last_of('/');

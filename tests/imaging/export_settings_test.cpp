@@ -29,6 +29,10 @@ TEST(ExportFileName, MarkerGoesBeforeTheLastFourCharacters) {
       // Never inside the folder.
       {"/d/ab", ExportFormat::Jpeg, 0, "/d/GA10ab"},
       {"ab", ExportFormat::Bitmap, 5, "GA15ab"},
+      // Characters, not bytes: a letter of several bytes is never split.
+      {"/d/\u5199\u65e5\u672c.\u00e9", ExportFormat::Jpeg, 0, "/d/\u5199GA10\u65e5\u672c.\u00e9"},
+      {"/d/photo.\u65e5\u672c\u8a9e", ExportFormat::Bitmap, 1, "/d/photoGA11.\u65e5\u672c\u8a9e"},
+      {"/d/\u00e9t\u00e9", ExportFormat::Jpeg, 2, "/d/GA12\u00e9t\u00e9"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ExportFileName(c.chosen, c.format, c.frame), c.expected) << c.chosen << " frame " << c.frame;
