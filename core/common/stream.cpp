@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -116,11 +117,27 @@ void FileStream::Close() {
     ThrowSystemError("Cannot write", path_);
 }
 
+namespace {
+
+// The hidden file the new content is written to first, named after the
+// target. A target name at the folder's length limit leaves no room for the
+// additions, so the borrowed part is cut short, between two characters.
+std::string TemporaryNameFor(const std::string& fileName) {
+  static constexpr char kHidden[] = ".";
+  static constexpr char kUnique[] = ".XXXXXX";
+  std::size_t kept = std::min(fileName.size(), std::size_t(NAME_MAX) - (sizeof kHidden - 1) - (sizeof kUnique - 1));
+  while (kept > 0 && kept < fileName.size() && (static_cast<unsigned char>(fileName[kept]) & 0xC0) == 0x80)
+    --kept;
+  return kHidden + fileName.substr(0, kept) + kUnique;
+}
+
+} // namespace
+
 void WriteFileAtomically(const std::string& path, const std::function<void(Stream&)>& write) {
   namespace fs = std::filesystem;
   const fs::path target(path);
   std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) /
-                        ("." + target.filename().string() + ".XXXXXX");
+                        TemporaryNameFor(target.filename().string());
   const int fd = mkstemp(pattern.data());
   if (fd < 0)
     ThrowSystemError("Cannot create a file beside", path);

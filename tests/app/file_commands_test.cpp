@@ -229,6 +229,28 @@ TEST_F(FileCommandsTest, SaveAsAsksForANameAndRetitles) {
   EXPECT_EQ(editor.FileName(), copy);
 }
 
+TEST_F(FileCommandsTest, NamesAsLongAsTheSystemAllowsSaveAndExport) {
+  OpenAnimation(Recipe().Frames(2));
+  // 255 bytes each: the longest name a folder takes.
+  const QString longest[] = {QString(251, 'a') + ".gif", QString(83, QChar(0x65E5)) + QChar(0xE9) + ".gif"};
+  for (const QString& name : longest) {
+    ASSERT_EQ(QFile::encodeName(name).size(), 255);
+    ui.saveAnswers.push_back(PathOf(name));
+    editor.DispatchCommand(cmdSaveAs);
+    EXPECT_TRUE(ui.messages.empty()) << ui.MessageTexts().join(" ").toStdString();
+    EXPECT_EQ(editor.FileName(), PathOf(name));
+    EXPECT_EQ(ReadGif(PathOf(name))->Frames().Count(), 2);
+
+    const QString movie = name.chopped(4) + ".swf";
+    ui.saveAnswers.push_back(PathOf(movie));
+    editor.DispatchCommand(cmdSaveAsFlash);
+    EXPECT_TRUE(ui.messages.empty()) << ui.MessageTexts().join(" ").toStdString();
+    EXPECT_TRUE(QFileInfo(PathOf(movie)).size() > 0);
+  }
+  // Only the files asked for, no leftovers beside them.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
 TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileAndTheState) {
   const QString path = OpenAnimation(Recipe().Frames(2));
   const QByteArray before = test::FileBytes(path);
