@@ -40,6 +40,10 @@ FrameSizeAction AskFrameSizeAction(UserInterface& ui, bool alwaysAsk) {
   FrameSizeAction action;
   action.ok = ui.AskFrameSize(choice);
   action.trim = action.ok && choice.trim;
+  // Cancel in the Tools command is no answer: the stored one stays. Asked
+  // about a picture, Cancel skips it and still stores the default box.
+  if (alwaysAsk && !action.ok)
+    return action;
   WriteSettingFlag(kClipDefaultValue, choice.makeDefault);
   WriteSettingFlag(kClipFrameValue, action.trim);
   return action;

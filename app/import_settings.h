@@ -24,7 +24,8 @@ struct FrameSizeAction {
 
 // The frame-size answer: the stored one without asking when it is the
 // default and alwaysAsk is clear, otherwise the dialog's. What the dialog
-// showed is stored whatever the result ("ClipFrame" 0 after Cancel).
+// showed is stored ("ClipFrame" 0 after Cancel), except that Cancel with
+// alwaysAsk (the Tools command) stores nothing.
 FrameSizeAction AskFrameSizeAction(UserInterface& ui, bool alwaysAsk);
 
 } // namespace avuz

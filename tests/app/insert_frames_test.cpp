@@ -187,6 +187,17 @@ TEST_F(InsertFramesTest, TheFrameSizeQuestionEachWay) {
   EXPECT_EQ(ui.frameSizeDialogs.back().makeDefault, true);
   EXPECT_EQ(ui.frameSizeDialogs.back().trim, false);
   EXPECT_EQ(StoredText(kClipFrameValue), "1");
+
+  // Cancel there, the box cleared and Change picked, keeps the stored answer.
+  ui.frameSizeAnswers.push_back({false, {false, false}});
+  editor.DispatchCommand(cmdFrameSizeDefaults);
+  EXPECT_EQ(ui.frameSizeDialogs.back().trim, true);
+  EXPECT_EQ(StoredText(kClipDefaultValue), "1");
+  EXPECT_EQ(StoredText(kClipFrameValue), "1");
+  Insert({Picture("bigger.png", 20, 20)});
+  EXPECT_EQ(ui.frameSizeDialogs.size(), 3u);
+  EXPECT_EQ(editor.Document().Width(), 16);
+  EXPECT_EQ(editor.Document().Height(), 12);
 }
 
 TEST_F(InsertFramesTest, BadFilesAreReportedAndTheOthersInserted) {
