@@ -53,7 +53,7 @@ struct TfrmGifOptimize::Job {
   void Run() {
     try {
       if (!working) {
-        referenceSize = EncodedSize(*reference);
+        referenceSize = SavedSize(*reference);
         sized = true;
         finished = true;
         return;
@@ -63,7 +63,7 @@ struct TfrmGifOptimize::Job {
         finished = true;
         return;
       }
-      workingSize = EncodedSize(*working);
+      workingSize = SavedSize(*working);
       // What the comparison plays; working itself may be taken once sized.
       auto played = std::make_unique<TGIFImage>();
       played->Assign(working.get());

@@ -11,6 +11,11 @@ class TGIFImage;
 // written without keeping them.
 std::size_t EncodedSize(TGIFImage& image);
 
+// Bytes the file takes when Save writes the document, tidied first (an
+// animation without a global table gains the web palette); the document
+// itself is left as it is.
+std::size_t SavedSize(const TGIFImage& image);
+
 // The connection speeds a download time is estimated for, in kilobits per
 // second, with the names the user picks them by.
 struct TConnectionRate {

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -37,7 +38,7 @@ std::size_t OptimizedSize(const TGIFImage& document, const TOptimizationChoices&
   TGIFImage copy;
   PrepareWorkingCopy(copy, document);
   RunOptimization(copy, choices);
-  return EncodedSize(copy);
+  return SavedSize(copy);
 }
 
 class OptimizeWizardTest : public test::EditorTest {
@@ -79,7 +80,7 @@ TEST_F(OptimizeWizardTest, PagesFollowNextAndBackWithTheirTexts) {
   ToResults(form);
   EXPECT_EQ(form.btnNext->text(), "Finish");
   EXPECT_TRUE(form.btnNext->isEnabled());
-  EXPECT_EQ(form.lblCurrSize->text(), Bytes(EncodedSize(*document)));
+  EXPECT_EQ(form.lblCurrSize->text(), Bytes(SavedSize(*document)));
   EXPECT_EQ(form.lblPlayback->text(), "Playback unchanged");
   EXPECT_NE(form.imgBefore->pixmap().cacheKey(), 0);
   EXPECT_NE(form.imgAfter->pixmap().cacheKey(), 0);
@@ -98,7 +99,7 @@ TEST_F(OptimizeWizardTest, WithoutAGlobalTableTheSortBoxStaysCheckedButDisabled)
 
 TEST_F(OptimizeWizardTest, EveryCombinationOfBoxesRunsOnAFreshCopy) {
   auto document = Animation("sprite_local_tables");
-  const std::size_t current = EncodedSize(*document);
+  const std::size_t current = SavedSize(*document);
   TfrmGifOptimize form(ui, *document);
   QCheckBox* boxes[] = {form.chkPaletteSort, form.chkOptAll, form.chkRemoveLocal,
                         form.chkTrim,        form.chkDupPixels, form.chkNonVisible};
@@ -133,7 +134,7 @@ TEST_F(OptimizeWizardTest, TheRateChangesOnlyTheDownloadTimeOfTheOptimizedSize) 
   TfrmGifOptimize form(ui, *document);
   ToResults(form);
   const std::size_t optimized = OptimizedSize(*document, {});
-  const std::size_t current = EncodedSize(*document);
+  const std::size_t current = SavedSize(*document);
   const QString sizes = form.lblOptimizedSize->text() + form.lblTotal->text();
   form.cbBps->setCurrentText("T-1");
   EXPECT_EQ(form.lblDLTime->text(), QString::asprintf("%4.5f secs with a", double(optimized) * 8 / 1544000));
@@ -187,6 +188,33 @@ TEST_F(OptimizeWizardTest, CancelLeavesTheDocumentAndFinishReplacesItUndoably) {
   EXPECT_FALSE(editor.Modified());
   editor.DispatchCommand(cmdRedo);
   EXPECT_EQ(test::Save(editor.Document()), optimized);
+}
+
+TEST_F(OptimizeWizardTest, TheSizesAreThoseOfTheFilesSaveWrites) {
+  // Without a global table: Save gives the file the web palette.
+  const QString path = PathOf("local.gif");
+  test::WriteGif(*Animation("sprite_local_tables"), path);
+  ui.openAnswers.push_back(path);
+  editor.DispatchCommand(cmdOpen);
+  Select({0});
+  QString current, optimized;
+  ui.onOptimizeWizard = [&](const TGIFImage& document) -> std::unique_ptr<TGIFImage> {
+    TfrmGifOptimize form(ui, document);
+    ToResults(form);
+    current = form.lblCurrSize->text();
+    optimized = form.lblOptimizedSize->text();
+    form.btnNext->click();
+    return form.TakeOptimizedCopy();
+  };
+
+  ui.saveAnswers.push_back(PathOf("before.gif"));
+  editor.DispatchCommand(cmdSaveAs);
+  editor.DispatchCommand(cmdOptimize);
+  ui.saveAnswers.push_back(PathOf("after.gif"));
+  editor.DispatchCommand(cmdSaveAs);
+  EXPECT_EQ(current, Bytes(std::size_t(QFileInfo(PathOf("before.gif")).size())));
+  EXPECT_EQ(optimized, Bytes(std::size_t(QFileInfo(PathOf("after.gif")).size())));
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(OptimizeWizardTest, CancelWhileWorkingAbandonsTheCopy) {
