@@ -152,7 +152,7 @@ public:
   QtProgressWindow(const QString& text, QWidget* owner) : owner_(owner) {
     form_.ProgressBar().setMinimum(0);
     form_.ProgressBar().setValue(0);
-    form_.FileNameLabel().setText(text);
+    form_.SetStepText(text);
     form_.show();
     form_.activateWindow();
     form_.repaint();
@@ -165,7 +165,7 @@ public:
       owner_->setEnabled(true);
   }
   void SetText(const QString& text) override {
-    form_.FileNameLabel().setText(text);
+    form_.SetStepText(text);
     form_.FileNameLabel().repaint();
   }
   void SetMaximum(int maximum) override {

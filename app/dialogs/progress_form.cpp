@@ -41,6 +41,14 @@ TfrmProgress::TfrmProgress(QWidget* parent)
     move(screen->geometry().center() - rect().center());
 }
 
+void TfrmProgress::SetStepText(const QString& text) {
+  const QMargins margins = layout()->contentsMargins();
+  const int room = width() - margins.left() - margins.right();
+  const QString shown = lblFileName_->fontMetrics().elidedText(text, Qt::ElideMiddle, room);
+  lblFileName_->setText(shown);
+  lblFileName_->setToolTip(shown == text ? QString() : text);
+}
+
 void TfrmProgress::reject() {
   cancelled_ = true;
   QDialog::reject();

@@ -17,6 +17,9 @@ public:
   explicit TfrmProgress(QWidget* parent = nullptr);
 
   QLabel& FileNameLabel() const { return *lblFileName_; }
+  // The step's text in lblFileName; one too long for the window keeps its
+  // start and end and shows whole as the tip.
+  void SetStepText(const QString& text);
   QProgressBar& ProgressBar() const { return *prgBar_; }
   QLabel& ProgressLabel() const { return *lblProgress_; }
   QPushButton& CancelButton() const { return *btnCancel_; }

@@ -426,6 +426,21 @@ TEST(ProgressWindow, HasItsControlsAndCancels) {
   EXPECT_FALSE(progress.isVisible());
 }
 
+TEST(ProgressWindow, ALongStepTextShowsItsBothEnds) {
+  TfrmProgress progress;
+  progress.show();
+  const QString name = "Preparing " + QString(80, 'x') + ".avi for AVI to GIF import...";
+  for (const QString& text : {QString("Reading AVI frames..."), name}) {
+    progress.SetStepText(text);
+    QApplication::processEvents();
+    const QLabel& label = progress.FileNameLabel();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), label.contentsRect().width()) << text.toStdString();
+    EXPECT_TRUE(label.text().startsWith("Preparing") || label.text() == text);
+    EXPECT_TRUE(label.text().endsWith("..."));
+    EXPECT_EQ(label.toolTip(), text == name ? text : QString());
+  }
+}
+
 TEST(AboutBox, TitleAndHeading) {
   TfrmAboutRedAvuzidar about;
   EXPECT_EQ(about.windowTitle(), "About Velmaro RED Avuzidar");
