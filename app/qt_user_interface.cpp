@@ -39,6 +39,7 @@ QStringList RunFileDialog(QWidget* owner, const UserInterface::FileDialog& optio
   dialog.setOption(QFileDialog::ReadOnly, false);
   if (!options.defaultSuffix.isEmpty())
     dialog.setDefaultSuffix(options.defaultSuffix);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
   if (!options.fileName.isEmpty())
     dialog.selectFile(options.fileName);
   if (dialog.exec() != QDialog::Accepted)

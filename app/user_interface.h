@@ -29,6 +29,9 @@ public:
     QString filter;
     // Appended when the user types a name without one (save only).
     QString defaultSuffix;
+    // Asks before an existing file of the chosen name is replaced (save
+    // only); off when the name is not the one written.
+    bool confirmOverwrite = true;
   };
 
   // What the frame export dialog starts from.

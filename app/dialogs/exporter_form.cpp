@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -294,6 +295,34 @@ QString TfrmExporter::FilterFor(ExportFormat format) {
   }
 }
 
+std::optional<std::vector<int>> TfrmExporter::FramesToWrite(const std::vector<int>& frames, const QString& path,
+                                                           ExportFormat format) {
+  const std::string chosen = QFile::encodeName(path).toStdString();
+  std::vector<int> fresh;
+  QStringList existing;
+  for (int frame : frames) {
+    const QString name = QFile::decodeName(QByteArray::fromStdString(ExportFileName(chosen, format, frame)));
+    if (QFileInfo::exists(name))
+      existing.append(QFileInfo(name).fileName());
+    else
+      fresh.push_back(frame);
+  }
+  if (existing.isEmpty())
+    return frames;
+  constexpr int kNamesShown = 5;
+  const QString question =
+      existing.size() == 1
+          ? QString("%1 already exists. Do you want to replace it?").arg(existing.front())
+          : QString("%1 files already exist: %2%3. Do you want to replace them?")
+                .arg(existing.size())
+                .arg(existing.mid(0, kNamesShown).join(", "), existing.size() > kNamesShown ? ", ..." : "");
+  switch (ui_.AskYesNoCancel("Confirm", question + "\nNo writes only the frames whose files do not exist yet.")) {
+  case UserInterface::Answer::Yes: return frames;
+  case UserInterface::Answer::No: return fresh;
+  default: return std::nullopt;
+  }
+}
+
 void TfrmExporter::btnOkClick() {
   const std::vector<int> frames = SelectedFrames();
   if (frames.empty() || !request_.document) {
@@ -308,17 +337,22 @@ void TfrmExporter::btnOkClick() {
   // A name typed without an extension gets the one of the chosen format.
   static const char* const kSuffixes[] = {"gif", "jpg", "bmp"};
   dialog.defaultSuffix = kSuffixes[int(options.format)];
+  // The chosen name only names the frames' files; those are asked about.
+  dialog.confirmOverwrite = false;
   const QString path = ui_.AskSaveFileName(dialog);
   if (path.isEmpty())
+    return;
+  const std::optional<std::vector<int>> written = FramesToWrite(frames, path, options.format);
+  if (!written)
     return;
 
   FrameExportResult result;
   {
     BusyCursor busy;
-    Progress->setRange(0, int(frames.size()));
+    Progress->setRange(0, int(written->size()));
     Progress->setValue(0);
     Progress->show();
-    result = ExportFrames(*request_.document, frames, QFile::encodeName(path).toStdString(), options,
+    result = ExportFrames(*request_.document, *written, QFile::encodeName(path).toStdString(), options,
                           [this](int done, int) {
                             Progress->setValue(done);
                             Progress->repaint();

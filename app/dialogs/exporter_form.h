@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 #include <vector>
 
 #include "imaging/export_settings.h"
@@ -79,6 +80,11 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  // The frames whose files may be written under the chosen name: when some
+  // exist, the user says whether to replace them; none when cancelled.
+  std::optional<std::vector<int>> FramesToWrite(const std::vector<int>& frames, const QString& path,
+                                                ExportFormat format);
+
   UserInterface& ui_;
   UserInterface::ExporterRequest request_;
   int gifPaletteChoice_ = 0;

@@ -29,6 +29,7 @@
 namespace avuz {
 namespace {
 
+using Answer = UserInterface::Answer;
 using Icon = UserInterface::Icon;
 using test::Recipe;
 
@@ -274,6 +275,45 @@ TEST_F(ExporterTest, CancellingTheSaveDialogKeepsTheFormOpenWithItsSelections) {
   });
   EXPECT_EQ(ui.saveDialogs.size(), 1u);
   EXPECT_EQ(Files(), QStringList{"walk.gif"});
+}
+
+TEST_F(ExporterTest, FramesFilesThatExistAreReplacedOnlyWhenTheUserSaysSo) {
+  // The chosen name is never written: the question is about the frames' files.
+  const QByteArray kept = "an earlier export";
+  const auto writeEarlier = [&] {
+    QFile earlier(PathOf("animGA12.gif"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    earlier.write(kept);
+  };
+  writeEarlier();
+  const QString onlyTheOthers = "\nNo writes only the frames whose files do not exist yet.";
+  const auto exportAnswering = [&](Answer answer, const QString& question) {
+    ui.saveAnswers.push_back(PathOf("anim.gif"));
+    ui.questionAnswers.push_back(answer);
+    Export([&](TfrmExporter& form) {
+      form.btnOkClick();
+      EXPECT_EQ(form.result() == QDialog::Accepted, answer != Answer::Cancel);
+    });
+    EXPECT_FALSE(ui.saveDialogs.back().confirmOverwrite);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].caption, "Confirm");
+    EXPECT_EQ(ui.questions[0].text, question + onlyTheOthers);
+    ui.questions.clear();
+  };
+
+  const QString one = "animGA12.gif already exists. Do you want to replace it?";
+  exportAnswering(Answer::Cancel, one);
+  EXPECT_EQ(Files(), (QStringList{"animGA12.gif", "walk.gif"}));
+  EXPECT_EQ(test::FileBytes(PathOf("animGA12.gif")), kept);
+
+  exportAnswering(Answer::No, one);
+  EXPECT_EQ(Files(), (QStringList{"animGA10.gif", "animGA12.gif", "walk.gif"}));
+  EXPECT_EQ(test::FileBytes(PathOf("animGA12.gif")), kept);
+
+  exportAnswering(Answer::Yes, "2 files already exist: animGA10.gif, animGA12.gif. Do you want to replace them?");
+  EXPECT_EQ(Files(), (QStringList{"animGA10.gif", "animGA12.gif", "walk.gif"}));
+  EXPECT_NE(test::FileBytes(PathOf("animGA12.gif")), kept);
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ExporterTest, WithoutASelectedFrameOkJustCloses) {
