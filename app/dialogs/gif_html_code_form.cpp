@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -117,6 +118,7 @@ TfrmGifHTMLCode::TfrmGifHTMLCode(UserInterface& ui, const QString& fileName, int
   connect(txtBorder, &QLineEdit::textChanged, this, &TfrmGifHTMLCode::txtLinkChange);
   connect(udBorderUp, &QToolButton::clicked, this, [this] { udBorderClick(true); });
   connect(udBorderDown, &QToolButton::clicked, this, [this] { udBorderClick(false); });
+  txtBorder->installEventFilter(this);
   connect(btnCopy, &QPushButton::clicked, this, &TfrmGifHTMLCode::btnCopyClick);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmGifHTMLCode::btnCancelClick);
 
@@ -144,6 +146,17 @@ void TfrmGifHTMLCode::udBorderClick(bool up) {
     borderPosition_ = std::max(0, typed);
   borderPosition_ = up ? borderPosition_ + 1 : std::max(0, borderPosition_ - 1);
   txtBorder->setText(QString::number(borderPosition_));
+}
+
+bool TfrmGifHTMLCode::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == txtBorder && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      udBorderClick(key == Qt::Key_Up);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TfrmGifHTMLCode::btnCopyClick() {

@@ -37,6 +37,10 @@ public:
   QPushButton* btnCopy;
   QPushButton* btnCancel;
 
+protected:
+  // Up and Down in the border field step it like the up-down control.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   UserInterface& ui_;
   int width_;

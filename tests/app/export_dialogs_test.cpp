@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -79,6 +80,17 @@ TEST_F(HtmlCodeTest, TheUpDownStepsTheBorderAndNeverGoesBelowZero) {
   form.txtBorder->setText("7");
   form.udBorderUp->click();
   EXPECT_EQ(form.txtBorder->text(), "8");
+
+  // The arrow keys in the field step it as the buttons do.
+  const auto press = [&](Qt::Key key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(form.txtBorder, &event);
+  };
+  press(Qt::Key_Up);
+  EXPECT_EQ(form.txtBorder->text(), "9");
+  for (int i = 0; i < 12; ++i)
+    press(Qt::Key_Down);
+  EXPECT_EQ(form.txtBorder->text(), "0");
 }
 
 TEST_F(HtmlCodeTest, CopyPutsTheBoxOnTheClipboardOnlyWhenItHoldsText) {
