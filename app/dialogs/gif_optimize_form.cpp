@@ -269,7 +269,17 @@ void TfrmGifOptimize::ShowPage() {
   btnBack->setEnabled(page_ > 1);
   btnNext->setText(page_ == 3 ? "Finish" : "Next");
   // Finish takes the copy only once it is measured.
-  btnNext->setEnabled(page_ < 3 || document_.IsEmpty() || optimizedSize_.has_value());
+  const bool enabled = page_ < 3 || document_.IsEmpty() || optimizedSize_.has_value();
+  const bool hadFocus = btnNext->hasFocus();
+  btnNext->setEnabled(enabled);
+  if (!enabled && hadFocus) {
+    focusLeftByFinish_ = QApplication::focusWidget();
+  } else if (enabled && focusLeftByFinish_) {
+    // A key meant for Finish must not land on Cancel, the default button.
+    if (QApplication::focusWidget() == focusLeftByFinish_)
+      btnNext->setFocus();
+    focusLeftByFinish_.clear();
+  }
 }
 
 void TfrmGifOptimize::btnNextClick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <cstddef>
 #include <memory>
@@ -84,6 +85,9 @@ private:
   std::unique_ptr<TGIFImage> result_;
   QTimer poll_;
   bool busy_ = false;
+  // Where the focus went when Finish was disabled while it had it; it
+  // returns to Finish once that is enabled, unless the user moved it.
+  QPointer<QWidget> focusLeftByFinish_;
 };
 
 } // namespace avuz

@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -215,6 +217,29 @@ TEST_F(OptimizeWizardTest, TheSizesAreThoseOfTheFilesSaveWrites) {
   EXPECT_EQ(current, Bytes(std::size_t(QFileInfo(PathOf("before.gif")).size())));
   EXPECT_EQ(optimized, Bytes(std::size_t(QFileInfo(PathOf("after.gif")).size())));
   EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(OptimizeWizardTest, FromTheKeyboardTheSpaceBarThatWentNextFinishes) {
+  auto document = Animation("sprite_local_tables");
+  TfrmGifOptimize form(ui, *document);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  form.btnNext->setFocus();
+  const auto pressSpace = [] {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, " ");
+      QApplication::sendEvent(QApplication::focusWidget(), &event);
+    }
+  };
+  pressSpace();
+  pressSpace();
+  ASSERT_EQ(form.Page(), 3);
+  // Finish waits for the results; the key then lands on it, not on Cancel.
+  ASSERT_TRUE(PumpUntil([&] { return !form.Working(); }, 20000));
+  EXPECT_EQ(QApplication::focusWidget(), form.btnNext);
+  pressSpace();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_NE(form.TakeOptimizedCopy(), nullptr);
 }
 
 TEST_F(OptimizeWizardTest, CancelWhileWorkingAbandonsTheCopy) {
