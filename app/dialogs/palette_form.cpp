@@ -1,6 +1,7 @@
 #include "palette_form.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -49,6 +51,9 @@ class TPaintBox final : public QWidget {
 public:
   TPaintBox(TfrmPalette& form, QWidget* parent, bool grid) : QWidget(parent), form_(form), grid_(grid) {
     setMouseTracking(grid);
+    // The swatches can be chosen from the keyboard too.
+    if (grid)
+      setFocusPolicy(Qt::StrongFocus);
   }
 
 protected:
@@ -63,6 +68,10 @@ protected:
       return;
     const QPoint at = event->position().toPoint();
     grid_ ? form_.pbPaletteMouseDown(at.x(), at.y()) : form_.pbImageMouseDown(at.x(), at.y());
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!grid_ || !form_.pbPaletteKeyDown(event->key()))
+      QWidget::keyPressEvent(event);
   }
   void mouseMoveEvent(QMouseEvent* event) override {
     if (grid_)
@@ -210,6 +219,31 @@ void TfrmPalette::pbPaletteMouseDown(int x, int y) {
   PlacePicker(index);
   selectedColor_ = table_->ColorAt(index);
   UpdateShownPicture();
+}
+
+bool TfrmPalette::pbPaletteKeyDown(int key) {
+  const int count = TableCount();
+  if (count == 0)
+    return false;
+  const int from = std::clamp(selectedIndex_, 0, count - 1);
+  int to = from;
+  switch (key) {
+  case Qt::Key_Left: to = from - 1; break;
+  case Qt::Key_Right: to = from + 1; break;
+  case Qt::Key_Up: to = from - kColumns; break;
+  case Qt::Key_Down: to = from + kColumns; break;
+  case Qt::Key_Home: to = 0; break;
+  case Qt::Key_End: to = count - 1; break;
+  default: return false;
+  }
+  // Moves stop at the first and the last swatch in use.
+  if (to < 0 || to >= count)
+    to = from;
+  selectedIndex_ = to;
+  PlacePicker(to);
+  selectedColor_ = table_->ColorAt(to);
+  UpdateShownPicture();
+  return true;
 }
 
 void TfrmPalette::pbPaletteMouseMove(int x, int y) {

@@ -41,6 +41,9 @@ public:
   void pbPaletteMouseDown(int x, int y);
   void pbPaletteMouseMove(int x, int y);
   void pbImageMouseDown(int x, int y);
+  // Arrow keys, Home and End on the focused grid move the choice among the
+  // swatches in use; false for other keys.
+  bool pbPaletteKeyDown(int key);
 
   // The cell index a click at x, y chooses; -1 outside the cells in use.
   int CellAt(int x, int y) const;

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <gtest/gtest.h>
@@ -60,6 +62,32 @@ TEST_F(PaletteFormTest, GridClicksHitOnlyCellsInUse) {
   EXPECT_EQ(form.SelectedIndex(), 0) << "a click left of the first column selects nothing";
   form.pbPaletteMouseDown(70, 18);
   EXPECT_EQ(form.SelectedIndex(), 0) << "a cell past the table selects nothing";
+}
+
+TEST_F(PaletteFormTest, TheArrowKeysWalkTheSwatchesInUse) {
+  auto document = test::MakeAnimation(Recipe().Frames(1));
+  for (int i = document->GlobalMap().Count(); i < 20; ++i)
+    document->GlobalMap().Append(RGB(std::uint8_t(i), 7, 7));
+  TfrmPalette form(*document, 0, 0, 0);
+  EXPECT_TRUE(form.pbPalette->focusPolicy() & Qt::TabFocus);
+  const auto press = [&](Qt::Key key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(form.pbPalette, &event);
+  };
+  struct Step {
+    Qt::Key key;
+    int index;
+  };
+  // 20 swatches: a full row of 16, then 4.
+  const Step steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Down, 17}, {Qt::Key_Down, 17}, {Qt::Key_End, 19},
+                        {Qt::Key_Right, 19}, {Qt::Key_Up, 3},   {Qt::Key_Left, 2},  {Qt::Key_Home, 0},
+                        {Qt::Key_Left, 0},  {Qt::Key_Up, 0}};
+  for (const Step& step : steps) {
+    press(step.key);
+    EXPECT_EQ(form.SelectedIndex(), step.index) << step.key;
+    EXPECT_EQ(form.SelectedColor(), document->GlobalMap().ColorAt(step.index));
+    EXPECT_EQ(form.shpPicker->pos(), QPoint(8 + step.index % 16 * 15 + 1, 48 + step.index / 16 * 15 + 1));
+  }
 }
 
 TEST_F(PaletteFormTest, PictureClicksFindTheColourOrAnswerMinusOne) {
