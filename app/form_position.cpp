@@ -54,7 +54,10 @@ bool LoadFormPosition(QWidget& form, const QString& file) {
 
   QScreen* screen = QGuiApplication::screenAt(QPoint(left, top));
   const QRect workArea = screen ? screen->availableGeometry() : WorkAreaOf(&form);
-  const QRect fitted = FitIntoWorkArea(workArea, QRect(left, top, right - left, bottom - top));
+  // A place saved on a larger screen shrinks to this one: a window larger
+  // than the screen hides its edges, its status bar and its title's buttons.
+  const QSize saved = QSize(right - left, bottom - top).boundedTo(workArea.size());
+  const QRect fitted = FitIntoWorkArea(workArea, QRect(QPoint(left, top), saved));
 
   QRect geometry = form.geometry();
   geometry.moveTo(fitted.topLeft());

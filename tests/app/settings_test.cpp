@@ -149,6 +149,18 @@ TEST_F(FormPositionTest, ASavedPlacePartlyOffTheScreenIsFitted) {
   EXPECT_EQ(form->geometry(), QRect(workArea.x() + workArea.width() - 300, 10, 300, 200));
 }
 
+TEST_F(FormPositionTest, ASavedPlaceLargerThanTheScreenShrinksToIt) {
+  // Saved on a larger screen: the whole window, its edges included, must be
+  // reachable on this one.
+  WriteIniInteger(file, "frmGifMainPosition", "Left", workArea.x() + 50);
+  WriteIniInteger(file, "frmGifMainPosition", "Top", workArea.y() + 40);
+  WriteIniInteger(file, "frmGifMainPosition", "Right", workArea.x() + 50 + workArea.width() + 600);
+  WriteIniInteger(file, "frmGifMainPosition", "Bottom", workArea.y() + 40 + 300);
+  auto form = Form();
+  ASSERT_TRUE(LoadFormPosition(*form, file));
+  EXPECT_EQ(form->geometry(), QRect(workArea.x(), workArea.y() + 40, workArea.width(), 300));
+}
+
 TEST_F(FormPositionTest, TinySavedExtentsKeepTheCurrentSize) {
   WriteIniInteger(file, "frmGifMainPosition", "Left", 20);
   WriteIniInteger(file, "frmGifMainPosition", "Top", 30);
