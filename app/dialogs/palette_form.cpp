@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -176,7 +177,14 @@ TfrmPalette::TfrmPalette(TGIFImage& document, int frame, int index, TColor color
     }
   }
   // The picture sits in the middle of the box, or at the margin when larger.
-  const QSize client = sbPreview->viewport()->size();
+  // The box is not laid out before it is shown: its client area is its
+  // inside less the scroll bars the picture will need.
+  QSize client = sbPreview->contentsRect().size();
+  const int bar = sbPreview->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sbPreview);
+  if (picture_.width() + 2 * kScrollMargin > client.width())
+    client.rheight() -= bar;
+  if (picture_.height() + 2 * kScrollMargin > client.height())
+    client.rwidth() -= bar;
   const int left = picture_.width() > client.width() ? kScrollMargin : (client.width() - picture_.width()) / 2;
   const int top = picture_.height() > client.height() ? kScrollMargin : (client.height() - picture_.height()) / 2;
   pbImage->setGeometry(left, top, picture_.width(), picture_.height());

@@ -42,6 +42,19 @@ TEST_F(PaletteFormTest, GeometryOfTheGridThePreviewAndThePicker) {
   EXPECT_EQ(form.shpPicker->pos(), QPoint(8 + 2 * 15 + 1, 48 + 1));
 }
 
+TEST_F(PaletteFormTest, APictureSitsInTheMiddleOfItsBoxOrAtTheMarginWhenLarger) {
+  for (const QSize size : {QSize(6, 5), QSize(400, 50)}) {
+    auto document = test::MakeAnimation(Recipe().Frames(1).Width(size.width()).Height(size.height()));
+    TfrmPalette form(*document, 0, 0, 0);
+    form.show();
+    QApplication::processEvents();
+    const QSize client = form.sbPreview->viewport()->size();
+    const int left = size.width() > client.width() ? 10 : (client.width() - size.width()) / 2;
+    EXPECT_EQ(form.pbImage->parentWidget()->pos(), QPoint(0, 0));
+    EXPECT_EQ(form.pbImage->pos(), QPoint(left, (client.height() - size.height()) / 2)) << size.width();
+  }
+}
+
 TEST_F(PaletteFormTest, GridClicksHitOnlyCellsInUse) {
   auto document = test::MakeAnimation(Recipe().Frames(1));
   for (int i = document->GlobalMap().Count(); i < 20; ++i)
