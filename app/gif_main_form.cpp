@@ -436,8 +436,12 @@ void TfrmGifMain::ZoomPreview(int step, double zoom) {
 
 void TfrmGifMain::SyncRecentFiles() {
   recentMenu_->clear();
+  // Shown as named: an ampersand is no mnemonic, and a long name keeps its
+  // start and end within a menu that fits a small screen.
+  constexpr int kLongestItem = 480;
   for (const QString& file : editor_.RecentFiles()) {
-    QAction* item = recentMenu_->addAction(QFileInfo(file).fileName());
+    QString shown = recentMenu_->fontMetrics().elidedText(QFileInfo(file).fileName(), Qt::ElideMiddle, kLongestItem);
+    QAction* item = recentMenu_->addAction(shown.replace('&', "&&"));
     item->setToolTip(file);
     item->setStatusTip(file);
     connect(item, &QAction::triggered, this, [this, file] { editor_.OpenRecentFile(file); });

@@ -469,6 +469,21 @@ namespace {
 
 class MainWindowExtrasTest : public MainWindowTest {};
 
+TEST_F(MainWindowExtrasTest, RecentFileNamesShowAsTheyAreAndFitTheScreen) {
+  const QString ampersand = Open(Recipe().Frames(1), "Tom & Jerry.gif");
+  const QString longName = Open(Recipe().Frames(1), QString(240, 'x') + ".gif");
+  QMenu* recent = window->Action(cmdOpenRecent)->menu();
+  ASSERT_GE(recent->actions().size(), 2);
+  // An ampersand is no mnemonic: it shows as itself.
+  EXPECT_EQ(recent->actions()[1]->text(), "Tom && Jerry.gif");
+  const QString shown = recent->actions()[0]->text();
+  EXPECT_LE(recent->fontMetrics().horizontalAdvance(shown), 480);
+  EXPECT_TRUE(shown.startsWith("xxx") && shown.endsWith("x.gif")) << shown.toStdString();
+  EXPECT_EQ(recent->actions()[0]->toolTip(), QFileInfo(longName).absoluteFilePath());
+  recent->actions()[1]->trigger();
+  EXPECT_EQ(Editor().FileName(), QFileInfo(ampersand).absoluteFilePath());
+}
+
 TEST_F(MainWindowExtrasTest, ZoomStepsFromWhatIsShownAndFitsAgain) {
   Open(Recipe().Frames(2).Width(40).Height(30));
   window->show();
