@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace avuz {
@@ -47,6 +48,12 @@ TfrmFrameSize::TfrmFrameSize(QWidget* parent) : QDialog(parent) {
   layout->addWidget(label);
   layout->addLayout(body);
   setFixedSize(445, 113);
+}
+
+// The keyboard starts on the answer given, not on the first one listed.
+void TfrmFrameSize::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  (optTrim->isChecked() ? optTrim : optChange)->setFocus();
 }
 
 } // namespace avuz

@@ -20,6 +20,9 @@ public:
   QCheckBox* chkDefault;
   QPushButton* btnOk;
   QPushButton* btnCancel;
+
+protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 } // namespace avuz

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -79,6 +80,16 @@ TEST(FrameSizeForm, Controls) {
   EXPECT_EQ(form.chkDefault->text(), "&Make this the Default Action");
   EXPECT_TRUE(form.btnOk->isDefault());
   EXPECT_EQ(form.size(), QSize(445, 113));
+}
+
+TEST(FrameSizeForm, TheKeyboardStartsOnTheCheckedAnswer) {
+  for (const bool trim : {false, true}) {
+    TfrmFrameSize form;
+    (trim ? form.optTrim : form.optChange)->setChecked(true);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), trim ? form.optTrim : form.optChange) << trim;
+  }
 }
 
 } // namespace
