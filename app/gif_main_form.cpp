@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -379,8 +380,21 @@ void TfrmGifMain::SyncRow(int index) {
 void TfrmGifMain::SyncSelection() {
   const QSignalBlocker blocker(lvFiles_);
   const auto& rows = editor_.Rows();
-  for (int i = 0; i < int(rows.size()) && i < lvFiles_->topLevelItemCount(); ++i)
-    lvFiles_->topLevelItem(i)->setSelected(rows[std::size_t(i)].selected);
+  const int count = std::min(int(rows.size()), lvFiles_->topLevelItemCount());
+  // Runs of rows in one call: selected row by row, the selection model keeps
+  // a range per row and every further row costs all of them.
+  QItemSelection selection;
+  const QAbstractItemModel* model = lvFiles_->model();
+  for (int first = 0; first < count; ++first) {
+    if (!rows[std::size_t(first)].selected)
+      continue;
+    int last = first;
+    while (last + 1 < count && rows[std::size_t(last + 1)].selected)
+      ++last;
+    selection.select(model->index(first, 0), model->index(last, 0));
+    first = last;
+  }
+  lvFiles_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   if (const int first = editor_.FirstSelected(); first >= 0)
     lvFiles_->setCurrentItem(lvFiles_->topLevelItem(first), 0, QItemSelectionModel::NoUpdate);
 }

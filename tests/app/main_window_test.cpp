@@ -198,6 +198,35 @@ TEST_F(MainWindowTest, ShrinkingTheSelectionToOneRowShowsThatRow) {
   EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>("spinDelay")->value(), 0.10);
 }
 
+TEST_F(MainWindowTest, TheListHoldsTheSelectedRowsAsRuns) {
+  Open(Recipe().Frames(8));
+  TFramesList& list = window->FramesList();
+  auto selectedRows = [&] {
+    std::vector<int> rows;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+      if (list.topLevelItem(i)->isSelected())
+        rows.push_back(i);
+    return rows;
+  };
+  // A range per row in the selection model made every later change cost
+  // all of them: seconds for a thousand frames.
+  window->Action(cmdSelectAll)->trigger();
+  EXPECT_EQ(selectedRows(), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(list.selectionModel()->selection().size(), 1);
+
+  Editor().lvFilesSelectItems({0, 3, 4, 6}, false);
+  EXPECT_EQ(selectedRows(), std::vector<int>({1, 2, 5, 7}));
+  EXPECT_EQ(list.selectionModel()->selection().size(), 3);
+  EXPECT_EQ(list.selectionModel()->selectedRows().size(), 4);
+
+  // Undo brings back the selection of the step, in the list too.
+  Find<QDoubleSpinBox>("spinDelay")->setValue(0.5);
+  window->Action(cmdSelectAll)->trigger();
+  window->Action(cmdUndo)->trigger();
+  EXPECT_EQ(selectedRows(), std::vector<int>({1, 2, 5, 7}));
+  EXPECT_EQ(list.selectionModel()->selection().size(), 3);
+}
+
 TEST_F(MainWindowTest, UserChangesReachTheDocument) {
   const QString path = Open(Recipe().Frames(3).Repeat(std::nullopt).Disposal(dcKeep));
   // Select rows 1 and 2 in the list itself.
