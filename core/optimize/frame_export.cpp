@@ -7,6 +7,7 @@
 #include "common/stream.h"
 #include "gif/animation_frames.h"
 #include "gif/gif_image.h"
+#include "gif/play_options.h"
 #include "imaging/frame_writers.h"
 #include "imaging/jpeg_writer.h"
 #include "imaging/png_writer.h"
@@ -109,7 +110,17 @@ FrameExportResult ExportFrames(const TGIFImage& document, std::vector<int> frame
 
   std::string playError = "The frame is not shown: an empty frame comes before it";
   try {
-    if (options.format == ExportFormat::Png) {
+    if (options.format == ExportFormat::Png && !ShouldDither(copy.PlayOptions())) {
+      // Composited over nothing, the page shows through as transparency in
+      // one pass that holds one picture.
+      ComposeAnimationFrames(copy, std::nullopt, [&](int frame, const Bitmap& picture, int) {
+        if (wanted.count(frame))
+          exportFrame(frame, picture);
+        return frame < last;
+      });
+    } else if (options.format == ExportFormat::Png) {
+      // The painter plays over a colour: what differs over black and over
+      // white is where the page shows through.
       std::map<int, Bitmap> overBlack;
       PlayAnimationFrames(copy, RGB(0, 0, 0), [&](int frame, const Bitmap& picture, int) {
         if (wanted.count(frame))

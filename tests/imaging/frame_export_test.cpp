@@ -14,6 +14,7 @@
 #include "common/stream.h"
 #include "gif/gif_image.h"
 #include "gif/gif_sub_image.h"
+#include "gif/play_options.h"
 #include "imaging/frame_writers.h"
 #include "imaging/jpeg_writer.h"
 #include "optimize/frame_export.h"
@@ -266,6 +267,16 @@ TEST_F(FrameExport, PngKeepsThePageTransparent) {
         EXPECT_EQ(png.At(x, y), *Expected(1, x, y)) << x << "," << y;
       }
     }
+
+  // Frames the painter renders dithered show the page in the same places.
+  image->SetPlayOptions((image->PlayOptions() | poDither) & ~poDitherOnPaletteDisplay);
+  ASSERT_TRUE(ShouldDither(image->PlayOptions()));
+  ASSERT_TRUE(Export({1}, "dithered.png", options).failures.empty());
+  const Decoded dithered = DecodePng(ReadWholeFile(Path("ditheredGA11.png")));
+  ASSERT_EQ(dithered.width, 6);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(dithered.pixels[std::size_t((y * 6 + x) * 4 + 3)], x >= 4 ? 0 : 255) << x << "," << y;
 }
 
 TEST_F(FrameExport, OnlyTheChosenFramesKeepingTheirPlaceInTheAnimation) {
