@@ -20,7 +20,8 @@ public:
   std::optional<PaletteSettings> AskPaletteSettings(const PaletteSettings& settings) override { return settings; }
   bool AskFrameSize(FrameSizeChoice&) override { return false; }
   std::optional<NewAnimationChoices> RunNewAnimationWizard() override { return std::nullopt; }
-  QString AskSaveFileName(const FileDialog&) override { return {}; }
+  QString save;
+  QString AskSaveFileName(const FileDialog&) override { return save; }
   Answer AskYesNoCancel(const QString&, const QString&) override { return Answer::No; }
   void ShowMessage(Icon, const QString&, const QString& text, const QString& = {}) override {
     std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());

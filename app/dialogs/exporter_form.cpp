@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -18,9 +19,12 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <exception>
+#include <thread>
 
 #include "bitmap_image.h"
 #include "busy_cursor.h"
+#include "gif/gif_image.h"
 #include "optimize/frame_export.h"
 
 namespace avuz {
@@ -352,15 +356,49 @@ void TfrmExporter::btnOkClick() {
     Progress->setRange(0, int(written->size()));
     Progress->setValue(0);
     Progress->show();
-    result = ExportFrames(*request_.document, *written, QFile::encodeName(path).toStdString(), options,
-                          [this](int done, int) {
-                            Progress->setValue(done);
-                            Progress->repaint();
-                          });
+    result = ExportOnWorker(*written, QFile::encodeName(path).toStdString(), options);
   }
   if (!result.failures.empty())
     ui_.ShowMessage(UserInterface::Icon::Information, "", "An error occurred exporting one or more images.");
   accept();
+}
+
+FrameExportResult TfrmExporter::ExportOnWorker(const std::vector<int>& frames, const std::string& chosenName,
+                                               const FrameExportOptions& options) {
+  // Hundreds of large frames take many seconds: the window goes on painting
+  // and answering meanwhile, its buttons held until the files are written.
+  // The worker reads a copy, which shares the pixels.
+  TGIFImage document;
+  document.Assign(request_.document);
+  exporting_ = true;
+  btnOk->setEnabled(false);
+  btnCancel->setEnabled(false);
+  QEventLoop loop;
+  FrameExportResult result;
+  std::exception_ptr error;
+  std::thread worker([&] {
+    try {
+      result = ExportFrames(document, frames, chosenName, options, [this](int done, int) {
+        QMetaObject::invokeMethod(Progress, [this, done] { Progress->setValue(done); }, Qt::QueuedConnection);
+      });
+    } catch (...) {
+      error = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  btnOk->setEnabled(true);
+  btnCancel->setEnabled(true);
+  exporting_ = false;
+  if (error)
+    std::rethrow_exception(error);
+  return result;
+}
+
+void TfrmExporter::reject() {
+  if (!exporting_)
+    QDialog::reject();
 }
 
 } // namespace avuz

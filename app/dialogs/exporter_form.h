@@ -2,9 +2,11 @@
 
 #include <QDialog>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "imaging/export_settings.h"
+#include "optimize/frame_export.h"
 #include "user_interface.h"
 
 class QButtonGroup;
@@ -76,6 +78,9 @@ public:
   QPushButton* btnOk;
   QPushButton* btnCancel;
 
+  // Esc and the close button do nothing while the files are written.
+  void reject() override;
+
 protected:
   void showEvent(QShowEvent* event) override;
 
@@ -84,11 +89,15 @@ private:
   // exist, the user says whether to replace them; none when cancelled.
   std::optional<std::vector<int>> FramesToWrite(const std::vector<int>& frames, const QString& path,
                                                 ExportFormat format);
+  // Writes the frames on a thread of its own while the window runs.
+  FrameExportResult ExportOnWorker(const std::vector<int>& frames, const std::string& chosenName,
+                                   const FrameExportOptions& options);
 
   UserInterface& ui_;
   UserInterface::ExporterRequest request_;
   int gifPaletteChoice_ = 0;
   bool previewShown_ = false;
+  bool exporting_ = false;
 };
 
 } // namespace avuz

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -274,6 +275,32 @@ TEST_F(ExporterTest, EachFormatWritesTheSelectedFramesWithItsOptions) {
   ui.saveAnswers.push_back(PathOf("again.gif"));
   editor.DispatchCommand(cmdSaveAs);
   EXPECT_EQ(ui.saveDialogs.back().filter, "Gif Files (*.gif)");
+}
+
+TEST_F(ExporterTest, TheWindowRunsWhileTheFilesAreWritten) {
+  OpenAnimation(Recipe().Frames(40).Width(64).Height(48), "long.gif");
+  QDir(dir.path()).mkpath("out");
+  ui.saveAnswers.push_back(PathOf("out/anim.bmp"));
+  bool ran = false, buttonsHeld = false;
+  Export([&](TfrmExporter& form) {
+    form.lbExport->selectAll();
+    form.optBitmap->click();
+    // Hundreds of large frames froze the window for many seconds: now its
+    // events run meanwhile, and closing it waits for the files.
+    QTimer::singleShot(0, &form, [&] {
+      ran = true;
+      buttonsHeld = !form.btnOk->isEnabled() && !form.btnCancel->isEnabled();
+      form.reject();
+    });
+    form.btnOkClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.Progress->value(), 40);
+    EXPECT_TRUE(form.btnOk->isEnabled());
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(buttonsHeld);
+  EXPECT_EQ(QDir(PathOf("out")).entryList(QDir::Files).size(), 40);
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ExporterTest, CancellingTheSaveDialogKeepsTheFormOpenWithItsSelections) {
