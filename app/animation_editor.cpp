@@ -933,9 +933,11 @@ void TAnimationEditor::RowSelectionChanged(int row, bool selected) {
     ShowMixedValues();
     emit controlsChanged();
     emit previewChanged();
-  } else if (SelectedCount() == 1) {
-    // The one row left is shown and edited: show its picture and values.
-    RowSelectionChanged(FirstSelected(), true);
+  } else if (SelectedCount() > 0) {
+    // The rows left are shown and edited: the picture on show while it is
+    // one of them, the caption's count and the values they share.
+    const bool shownLeft = stillRow_ >= 0 && stillRow_ < int(rows_.size()) && rows_[std::size_t(stillRow_)].selected;
+    RowSelectionChanged(shownLeft ? stillRow_ : FirstSelected(), true);
     return;
   }
   UpdateCommandStates();

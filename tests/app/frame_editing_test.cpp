@@ -44,6 +44,30 @@ TEST_F(FrameEditingTest, SelectingARowShowsItsFrame) {
   EXPECT_EQ(editor.PreviewCaption(), "Preview - Frame 3 (2 selected)");
 }
 
+TEST_F(FrameEditingTest, TakingARowOutOfTheSelectionUpdatesTheCaptionAndTheValues) {
+  OpenAnimation(Recipe().Frames(4).Delays({10, 20, 20, 30}));
+  Select({1});
+  for (int row : {2, 3})
+    editor.lvFilesSelectItem(row, true);
+  EXPECT_EQ(editor.PreviewCaption(), "Preview - Frame 4 (3 selected)");
+  EXPECT_TRUE(editor.Controls().delayMixed);
+
+  // The frame on show leaves: the first one left is shown, and the two left
+  // share their delay.
+  editor.lvFilesSelectItem(3, false);
+  EXPECT_EQ(editor.PreviewCaption(), "Preview - Frame 2 (2 selected)");
+  EXPECT_FALSE(editor.Controls().delayMixed);
+  EXPECT_DOUBLE_EQ(editor.Controls().delaySeconds, 0.2);
+  const TColor second = editor.Document().GlobalMap().ColorAt(Identity(1));
+  EXPECT_EQ(editor.StillImage().pixel(0, 0), qRgb(GetRValue(second), GetGValue(second), GetBValue(second)));
+
+  // Another frame leaves: the one on show stays.
+  editor.lvFilesSelectItem(0, true);
+  editor.lvFilesSelectItem(2, false);
+  EXPECT_EQ(editor.PreviewCaption(), "Preview - Frame 1 (2 selected)");
+  EXPECT_TRUE(editor.Controls().delayMixed);
+}
+
 TEST_F(FrameEditingTest, TheStillShowsTransparentPixelsAsTheBackground) {
   // Frame 0 is filled with index 0, which its control block makes transparent.
   OpenAnimation(Recipe().Frames(2).Transparent({0}));
