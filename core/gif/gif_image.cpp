@@ -318,6 +318,8 @@ void TGIFImage::LoadFromStream(Stream& stream) {
     EnlargeCanvasForFirstFrame();
     stream.Seek(start);
     Progress(TProgressStage::psEnding, 0, "Loading...");
+    // The frames before the error stay, but not on a screen too large.
+    RefuseOversizedCanvas();
     Changed();
     throw;
   }

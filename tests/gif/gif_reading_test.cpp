@@ -222,6 +222,9 @@ TEST(GifReading, AScreenTooLargeToDrawIsRefused) {
       {"first frame far out", frameAt(65000, 65000),
        "Picture too large (65001 x 65001 pixels; at most 100 megapixels can be opened)"},
       {"screen at the limit", GifBytes().Header(10000, 10000).TinyImage().Trailer().Bytes(), ""},
+      {"huge screen and a fatal error after a frame",
+       GifBytes().Header(65535, 65535).TinyImage().Raw({0x21, 0xFF, 11}).Text("NETSCAPE2.0").Raw({2, 1, 0, 0}).Bytes(),
+       "Picture too large (65535 x 65535 pixels; at most 100 megapixels can be opened)"},
   };
   for (const auto& row : cases) {
     const LoadOutcome outcome = LoadBytes(row.bytes);
