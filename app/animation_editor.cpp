@@ -194,6 +194,7 @@ void TAnimationEditor::InstallDocument(std::unique_ptr<TGIFImage> document) {
     QMetaObject::invokeMethod(this, [this, message] { ShowApplicationError(message); }, Qt::QueuedConnection);
   };
   document_ = std::move(document);
+  composedStill_.Reset();
   history_.Clear();
 }
 
@@ -467,6 +468,7 @@ void TAnimationEditor::ResetDocument() {
   modified_ = false;
   UpdateSavedSizeEstimate();
   document_->Clear();
+  composedStill_.Reset();
   readWarnings_.clear();
   // Before the controls follow: clearing them is no edit of the document.
   hasContent_ = false;
@@ -743,6 +745,7 @@ void TAnimationEditor::Redo() {
 }
 
 void TAnimationEditor::DocumentReplaced(bool showPanel) {
+  composedStill_.Reset();
   RefreshRowTexts();
   emit rowsChanged();
   if (showPanel) {
@@ -859,6 +862,7 @@ void TAnimationEditor::MakeNextThumbnail() {
 void TAnimationEditor::ToggleComposedStill() {
   showComposed_ = !showComposed_;
   WriteSettingFlag(kShowComposedValue, showComposed_);
+  composedStill_.Reset();
   if (const int first = FirstSelected(); first >= 0)
     RenderStill(first);
   emit previewChanged();
@@ -878,7 +882,7 @@ void TAnimationEditor::RenderStill(int row) {
   if (showComposed_) {
     // Played on a copy, which shares the pixels: the document keeps no
     // renderings of the frames before.
-    const Bitmap composed = ComposedFrame(*document_, row);
+    const Bitmap composed = composedStill_.Compose(*document_, row);
     stillImage_ = composed.Width() > 0 ? ToQImage(composed) : QImage();
     return;
   }

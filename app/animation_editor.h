@@ -17,6 +17,7 @@
 #include "common/color_value.h"
 #include "edit_history.h"
 #include "gif/gif_types.h"
+#include "optimize/composed_frame_cursor.h"
 #include "preview_playback.h"
 #include "saved_size_estimate.h"
 
@@ -345,6 +346,9 @@ private:
   std::optional<bool> removeAllowedByPress_;
 
   QImage stillImage_;
+  // Where the composed still stands: dropped with every change of the
+  // document.
+  ComposedFrameCursor composedStill_;
   QString stillCaption_;
   int stillRow_ = -1; // the frame the still shows
   QString readWarnings_; // what the reader tolerated in the file opened

@@ -116,38 +116,45 @@ void DrawFrameIndices(Bitmap& canvas, const TGIFSubImage& frame, int left, int t
   }
 }
 
+TFrameCompositor::TFrameCompositor(int width, int height, std::optional<TColor> background)
+    : canvas_(width, height, PixelFormat::Bits32), clear_(background ? CanvasValue(*background, 0xFF) : 0) {
+  if (clear_ != 0) // a new bitmap is cleared to zero already
+    FillSpan(canvas_, {0, 0, width, height}, clear_);
+}
+
+void TFrameCompositor::Draw(TGIFSubImage& frame) {
+  if (disposal_ == dcBackground)
+    FillSpan(canvas_, disposedArea_, clear_);
+  else if (disposal_ == dcPrevious)
+    RestoreSpan(canvas_, disposedArea_, kept_);
+  disposal_ = dcNone;
+  const Span area{frame.Left(), frame.Top(), std::min(frame.Left() + frame.Width(), canvas_.Width()),
+                  std::min(frame.Top() + frame.Height(), canvas_.Height())};
+  if (area.IsEmpty())
+    return;
+  const TDisposalCode disposal = PlayedDisposal(frame);
+  if (disposal == dcPrevious)
+    CopySpan(canvas_, area, kept_);
+  DrawFrameIndices(canvas_, frame, frame.Left(), frame.Top(), area, FrameColorLookup(frame, 0xFF),
+                   TransparentIndexOf(frame));
+  disposedArea_ = area;
+  disposal_ = disposal;
+}
+
 void CompositeAnimationFrames(TGIFImage& image, std::optional<TColor> background,
                               const std::function<bool(int, const Bitmap&, int)>& shown) {
   const int width = image.Width(), height = image.Height();
   if (image.IsEmpty() || width <= 0 || height <= 0)
     return;
-  const std::uint32_t clear = background ? CanvasValue(*background, 0xFF) : 0;
-  Bitmap canvas(width, height, PixelFormat::Bits32);
-  if (clear != 0) // a new bitmap is cleared to zero already
-    FillSpan(canvas, {0, 0, width, height}, clear);
-  std::vector<std::uint32_t> kept;
+  TFrameCompositor compositor(width, height, background);
   for (int i = 0; i < image.Frames().Count(); ++i) {
     TGIFSubImage& frame = image.Frames()[i];
     if (frame.IsEmpty())
       continue;
-    const Span area{frame.Left(), frame.Top(), std::min(frame.Left() + frame.Width(), width),
-                    std::min(frame.Top() + frame.Height(), height)};
-    const TDisposalCode disposal = PlayedDisposal(frame);
-    if (!area.IsEmpty()) {
-      if (disposal == dcPrevious)
-        CopySpan(canvas, area, kept);
-      DrawFrameIndices(canvas, frame, frame.Left(), frame.Top(), area, FrameColorLookup(frame, 0xFF),
-                       TransparentIndexOf(frame));
-    }
+    compositor.Draw(frame);
     const int delay = MulDiv(ShownDelay(frame) * TGIFPainter::MillisecondsPerUnit, 100, image.PlaySpeed);
-    if (!shown(i, canvas, delay))
+    if (!shown(i, compositor.Canvas(), delay))
       return;
-    if (area.IsEmpty())
-      continue;
-    if (disposal == dcBackground)
-      FillSpan(canvas, area, clear);
-    else if (disposal == dcPrevious)
-      RestoreSpan(canvas, area, kept);
   }
 }
 

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "common/color_value.h"
+#include "gif/gif_types.h"
 #include "raster/bitmap.h"
 #include "raster/canvas.h"
 
@@ -25,6 +27,27 @@ TFrameColorLookup FrameColorLookup(TGIFSubImage& frame, std::uint8_t alpha);
 // frame), leaving the transparent index (when not -1) alone.
 void DrawFrameIndices(Bitmap& canvas, const TGIFSubImage& frame, int left, int top, const Rect& area,
                       const TFrameColorLookup& lookup, int transparent);
+
+// The compositing of CompositeAnimationFrames one frame at a time, so that a
+// pass can be taken up again where it stopped: the canvas shows the frame
+// drawn last, whose disposal waits for the next frame drawn.
+class TFrameCompositor {
+public:
+  TFrameCompositor(int width, int height, std::optional<TColor> background);
+
+  // Disposes of the frame drawn before, then draws this one (not empty).
+  void Draw(TGIFSubImage& frame);
+  const Bitmap& Canvas() const { return canvas_; }
+
+private:
+  Bitmap canvas_;
+  std::uint32_t clear_;
+  Rect disposedArea_;
+  TDisposalCode disposal_ = dcNone;
+  // The canvas under the frame drawn last, when it restores the previous
+  // picture.
+  std::vector<std::uint32_t> kept_;
+};
 
 // One pass of the animation composited as the painter shows it, without the
 // painter: rows and spans straight from the frames' indices through a 32-bit
