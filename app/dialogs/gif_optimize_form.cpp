@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "bitmap_image.h"
+#include "common/cancellation.h"
 #include "gif/gif_image.h"
 #include "gif/played_timeline.h"
 #include "optimize/frame_export.h"
@@ -29,8 +30,8 @@ namespace avuz {
 
 // One piece of work on the worker thread. The UI thread makes the copies
 // (reading the document there), then touches nothing but the flags until
-// the worker raises them; an abandoned job finishes on its own and frees
-// its copies.
+// the worker raises them; an abandoned job stops within a frame's work and
+// frees its copies.
 struct TfrmGifOptimize::Job {
   // The document as it was; measured, and played for the comparison.
   std::unique_ptr<TGIFImage> reference;
@@ -58,11 +59,8 @@ struct TfrmGifOptimize::Job {
         finished = true;
         return;
       }
-      avuz::RunOptimization(*working, choices);
-      if (stop) {
-        finished = true;
-        return;
-      }
+      avuz::RunOptimization(*working, choices, &stop);
+      ThrowIfStopped(&stop);
       workingSize = SavedSize(*working);
       // What the comparison plays; working itself may be taken once sized.
       auto played = std::make_unique<TGIFImage>();
@@ -77,6 +75,8 @@ struct TfrmGifOptimize::Job {
       } catch (const std::exception&) {
         // A copy that cannot be played is reported as not checked.
       }
+    } catch (const OperationCancelled&) {
+      // Nobody waits for the result.
     } catch (...) {
       error = std::current_exception();
     }

@@ -42,8 +42,10 @@ constexpr int kGap = 8;
 class TWorkingColorMap final : public TGIFColorMap {
 public:
   void Diagnose(int, const std::string&) const override {}
-  void CountUsage(std::vector<std::uint32_t>& histogram) const override { histogram.assign(std::size_t(Count()), 0); }
-  void RemapIndices(std::span<const std::uint8_t>) override {}
+  void CountUsage(std::vector<std::uint32_t>& histogram, const std::atomic<bool>*) const override {
+    histogram.assign(std::size_t(Count()), 0);
+  }
+  void RemapIndices(std::span<const std::uint8_t>, const std::atomic<bool>*) override {}
   void ContentsChanged() override {}
 };
 

@@ -192,13 +192,13 @@ void TGIFColorMap::Assign(const TGIFColorMap& source) {
   ContentsChanged();
 }
 
-bool TGIFColorMap::SortByUsage() {
+bool TGIFColorMap::SortByUsage(const std::atomic<bool>* stop) {
   if (count_ <= 1)
     return false;
   sorted_ = true;
 
   std::vector<std::uint32_t> histogram(static_cast<std::size_t>(count_), 0);
-  CountUsage(histogram);
+  CountUsage(histogram, stop);
   std::vector<UsagePair> pairs(static_cast<std::size_t>(count_));
   for (int i = 0; i < count_; ++i)
     pairs[std::size_t(i)] = {histogram[std::size_t(i)], i};
@@ -215,7 +215,7 @@ bool TGIFColorMap::SortByUsage() {
   std::iota(table.begin(), table.end(), 0);
   for (int position = 0; position < count_; ++position)
     table[std::size_t(pairs[std::size_t(position)].index)] = std::uint8_t(position);
-  RemapIndices(table);
+  RemapIndices(table, stop);
 
   std::vector<std::uint8_t> reordered(entries_.size());
   for (int old = 0; old < count_; ++old)

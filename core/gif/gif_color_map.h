@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -56,17 +57,20 @@ public:
   void MarkSorted() { sorted_ = true; }
   // Sorts by decreasing use, drops unused colours from the end and remaps
   // the pixels that use this table. Answers false when nothing was sorted.
-  virtual bool SortByUsage();
+  // Once stop is raised, throws OperationCancelled between two frames, the
+  // pixels half remapped.
+  virtual bool SortByUsage(const std::atomic<bool>* stop = nullptr);
 
   // Writes Count entries padded with black up to 2^max(Depth, depth) entries.
   void SaveToStream(Stream& stream, int depth = 0) const;
   void LoadFromStream(Stream& stream, int count);
 
   virtual void Diagnose(int severity, const std::string& message) const = 0;
-  // Fills histogram[i] with the number of pixels that use entry i.
-  virtual void CountUsage(std::vector<std::uint32_t>& histogram) const = 0;
+  // Fills histogram[i] with the number of pixels that use entry i. Both
+  // throw OperationCancelled between two frames once stop is raised.
+  virtual void CountUsage(std::vector<std::uint32_t>& histogram, const std::atomic<bool>* stop) const = 0;
   // Replaces every pixel byte i of the affected frames by table[i].
-  virtual void RemapIndices(std::span<const std::uint8_t> table) = 0;
+  virtual void RemapIndices(std::span<const std::uint8_t> table, const std::atomic<bool>* stop) = 0;
   // Drops the display caches that depend on this table.
   virtual void ContentsChanged() = 0;
 
@@ -85,10 +89,10 @@ public:
   explicit TGIFGlobalColorMap(TGIFHeader& header) : header_(header) {}
 
   TGIFHeader& Header() const { return header_; }
-  bool SortByUsage() override;
+  bool SortByUsage(const std::atomic<bool>* stop = nullptr) override;
   void Diagnose(int severity, const std::string& message) const override;
-  void CountUsage(std::vector<std::uint32_t>& histogram) const override;
-  void RemapIndices(std::span<const std::uint8_t> table) override;
+  void CountUsage(std::vector<std::uint32_t>& histogram, const std::atomic<bool>* stop) const override;
+  void RemapIndices(std::span<const std::uint8_t> table, const std::atomic<bool>* stop) override;
   void ContentsChanged() override;
 
 private:
@@ -101,8 +105,8 @@ public:
 
   TGIFSubImage& Frame() const { return frame_; }
   void Diagnose(int severity, const std::string& message) const override;
-  void CountUsage(std::vector<std::uint32_t>& histogram) const override;
-  void RemapIndices(std::span<const std::uint8_t> table) override;
+  void CountUsage(std::vector<std::uint32_t>& histogram, const std::atomic<bool>* stop) const override;
+  void RemapIndices(std::span<const std::uint8_t> table, const std::atomic<bool>* stop) override;
   void ContentsChanged() override;
 
 private:

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/cancellation.h"
 #include "common/gif_exception.h"
 #include "common/stream.h"
 #include "common/work_ahead.h"
@@ -403,25 +404,29 @@ void TGIFImage::Changed() {
     OnChange();
 }
 
-bool TGIFGlobalColorMap::SortByUsage() {
+bool TGIFGlobalColorMap::SortByUsage(const std::atomic<bool>* stop) {
   const TGIFImage* image = header_.Image();
   if (!image || image->Frames().Count() == 0)
     return false;
-  return TGIFColorMap::SortByUsage();
+  return TGIFColorMap::SortByUsage(stop);
 }
 
-void TGIFGlobalColorMap::CountUsage(std::vector<std::uint32_t>& histogram) const {
+void TGIFGlobalColorMap::CountUsage(std::vector<std::uint32_t>& histogram, const std::atomic<bool>* stop) const {
   if (const TGIFImage* image = header_.Image())
-    for (const auto& frame : image->Frames())
+    for (const auto& frame : image->Frames()) {
+      ThrowIfStopped(stop);
       if (&frame->EffectiveMap() == this)
         CountFrameUsage(*frame, histogram);
+    }
 }
 
-void TGIFGlobalColorMap::RemapIndices(std::span<const std::uint8_t> table) {
+void TGIFGlobalColorMap::RemapIndices(std::span<const std::uint8_t> table, const std::atomic<bool>* stop) {
   if (TGIFImage* image = header_.Image())
-    for (const auto& frame : image->Frames())
+    for (const auto& frame : image->Frames()) {
+      ThrowIfStopped(stop);
       if (&frame->EffectiveMap() == this)
         RemapFrame(*frame, table);
+    }
 }
 
 void TGIFGlobalColorMap::ContentsChanged() {
@@ -429,11 +434,15 @@ void TGIFGlobalColorMap::ContentsChanged() {
     image->PaletteModified();
 }
 
-void TGIFLocalColorMap::CountUsage(std::vector<std::uint32_t>& histogram) const {
+void TGIFLocalColorMap::CountUsage(std::vector<std::uint32_t>& histogram, const std::atomic<bool>* stop) const {
+  ThrowIfStopped(stop);
   CountFrameUsage(frame_, histogram);
 }
 
-void TGIFLocalColorMap::RemapIndices(std::span<const std::uint8_t> table) { RemapFrame(frame_, table); }
+void TGIFLocalColorMap::RemapIndices(std::span<const std::uint8_t> table, const std::atomic<bool>* stop) {
+  ThrowIfStopped(stop);
+  RemapFrame(frame_, table);
+}
 
 void TGIFLocalColorMap::ContentsChanged() { frame_.ResetFramePalette(); }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/cancellation.h"
 #include "optimize/frame_merge.h"
 #include "optimize/loop_passes.h"
 #include "gif/frame_playback.h"
@@ -23,18 +24,23 @@ namespace {
 const char* const kOptimizing = "Optimizing...";
 
 // Six phases, each one step per frame; a phase that is not selected counts
-// its steps at once.
+// its steps at once. Each step is where a run that was stopped ends.
 class OptimizeProgress {
 public:
-  explicit OptimizeProgress(const TGIFImage& image) : image_(image), total_(6 * image.Frames().Count()) {}
+  OptimizeProgress(const TGIFImage& image, const std::atomic<bool>* stop)
+      : image_(image), stop_(stop), total_(6 * image.Frames().Count()) {}
 
   void Step(int steps = 1) {
+    ThrowIfStopped(stop_);
     done_ += steps;
     image_.Progress(TProgressStage::psRunning, done_ * 100 / total_, kOptimizing);
   }
 
+  const std::atomic<bool>* Stop() const { return stop_; }
+
 private:
   const TGIFImage& image_;
+  const std::atomic<bool>* stop_;
   const int total_;
   int done_ = 0;
 };
@@ -90,7 +96,7 @@ void SortColorMaps(TGIFImage& image, OptimizeProgress& progress) {
     // no pixel shows it, and moves it in any case.
     const bool backgroundKnown = image.Header().BackgroundIndex() < global.Count() && UsesBackgroundColor(image);
     const TColor background = image.BackgroundColor();
-    global.SortByUsage();
+    global.SortByUsage(progress.Stop());
     if (backgroundKnown)
       image.Header().SetBackgroundColor(background);
   }
@@ -235,7 +241,7 @@ void RemoveInvisible(TGIFImage& image, OptimizeProgress& progress) {
 
 } // namespace
 
-void OptimizeAnimation(TGIFImage& image, TOptimizeOptions options) {
+void OptimizeAnimation(TGIFImage& image, TOptimizeOptions options, const std::atomic<bool>* stop) {
   // Without any picture there is nothing to make smaller, and dropping the
   // empty frames would leave a document that cannot be written.
   const bool anyPicture =
@@ -245,7 +251,7 @@ void OptimizeAnimation(TGIFImage& image, TOptimizeOptions options) {
   TPainterHold hold(image);
   image.Progress(TProgressStage::psStarting, 0, kOptimizing);
   try {
-    OptimizeProgress progress(image);
+    OptimizeProgress progress(image, stop);
     const int frameCount = image.Frames().Count();
     auto phase = [&](TOptimizeOptions option, auto run) {
       if (options & option)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace avuz {
@@ -22,7 +23,8 @@ constexpr TOptimizeOptions AllOptimizeOptions = osTrimFrames | osMergePixels | o
 
 // Makes the animation smaller without changing how it plays. Stops the
 // document's painters and keeps new ones from starting while it runs;
-// reports progress as "Optimizing...".
-void OptimizeAnimation(TGIFImage& image, TOptimizeOptions options);
+// reports progress as "Optimizing...". Throws OperationCancelled, the
+// image half optimized, once stop is raised.
+void OptimizeAnimation(TGIFImage& image, TOptimizeOptions options, const std::atomic<bool>* stop = nullptr);
 
 } // namespace avuz

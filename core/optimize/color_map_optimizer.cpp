@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/cancellation.h"
 #include "common/work_ahead.h"
 #include "gif/frame_playback.h"
 #include "gif/painter_hold.h"
@@ -49,7 +50,8 @@ int ChannelSum(const std::uint8_t* rgb) { return rgb[0] + rgb[1] + rgb[2]; }
 
 } // namespace
 
-TColorMapOptimizer::TColorMapOptimizer(TGIFImage& image) : image_(image) {}
+TColorMapOptimizer::TColorMapOptimizer(TGIFImage& image, const std::atomic<bool>* stop)
+    : image_(image), stop_(stop) {}
 
 TColorMapOptimizer::~TColorMapOptimizer() = default;
 
@@ -136,6 +138,7 @@ void TColorMapOptimizer::Count() {
         item.counts = CountIndices(frame.Indices(), frame.IndicesSize());
       });
   for (std::size_t i = 0; i < order.size(); ++i) {
+    ThrowIfStopped(stop_);
     const CountedFrame item = counted.Next();
     if (i < onGlobal) {
       CountFrame(*global, *item.frame, item.counts);
@@ -304,8 +307,10 @@ void TColorMapOptimizer::Remap() {
         for (std::size_t i = 0, n = frame.IndicesSize(); i < n; ++i)
           pixel[i] = remapping->map[pixel[i]];
       });
-  for (std::size_t i = 0; i < remappings.size(); ++i)
+  for (std::size_t i = 0; i < remappings.size(); ++i) {
+    ThrowIfStopped(stop_);
     remapped.Next();
+  }
 }
 
 void TColorMapOptimizer::KeepBackground(TColor background) {
@@ -321,8 +326,8 @@ void TColorMapOptimizer::KeepBackground(TColor background) {
   image_.Header().SetBackgroundIndex(index);
 }
 
-int RunColorMapOptimizer(TGIFImage& image) {
-  TColorMapOptimizer optimizer(image);
+int RunColorMapOptimizer(TGIFImage& image, const std::atomic<bool>* stop) {
+  TColorMapOptimizer optimizer(image, stop);
   optimizer.Execute();
   return optimizer.MappedColors();
 }

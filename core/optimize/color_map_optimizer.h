@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,9 @@ class TGIFSubImage;
 // frame share one black entry at the end of the table.
 class TColorMapOptimizer {
 public:
-  explicit TColorMapOptimizer(TGIFImage& image);
+  // Once stop is raised, Execute throws OperationCancelled, the image half
+  // remapped.
+  explicit TColorMapOptimizer(TGIFImage& image, const std::atomic<bool>* stop = nullptr);
   ~TColorMapOptimizer();
   TColorMapOptimizer(const TColorMapOptimizer&) = delete;
   TColorMapOptimizer& operator=(const TColorMapOptimizer&) = delete;
@@ -52,6 +55,7 @@ private:
   void KeepBackground(TColor background);
 
   TGIFImage& image_;
+  const std::atomic<bool>* stop_;
   std::vector<std::unique_ptr<THistogram>> histograms_;
   std::vector<THistogramEntry*> combined_;
   std::array<std::uint8_t, 256 * 3> table_{};
@@ -63,6 +67,6 @@ private:
 };
 
 // Runs a TColorMapOptimizer on the document; answers its MappedColors.
-int RunColorMapOptimizer(TGIFImage& image);
+int RunColorMapOptimizer(TGIFImage& image, const std::atomic<bool>* stop = nullptr);
 
 } // namespace avuz

@@ -140,7 +140,7 @@ void OrderGlobalTableForNarrowCodes(TGIFImage& image) {
   }
   if (!moved)
     return;
-  map.RemapIndices(table);
+  map.RemapIndices(table, nullptr);
   map.LoadFromTable(rgb, count);
   if (const int background = image.Header().BackgroundIndex(); background < count)
     image.Header().SetBackgroundIndex(table[std::size_t(background)]);

@@ -1,5 +1,6 @@
 #include "optimize/wizard_optimization.h"
 
+#include "common/cancellation.h"
 #include "gif/gif_image.h"
 #include "optimize/color_map_optimizer.h"
 
@@ -24,19 +25,22 @@ void PrepareWorkingCopy(TGIFImage& copy, const TGIFImage& document) {
   copy.Assign(&document);
 }
 
-void RunOptimization(TGIFImage& copy, const TOptimizationChoices& choices) {
+void RunOptimization(TGIFImage& copy, const TOptimizationChoices& choices, const std::atomic<bool>* stop) {
   if (copy.IsEmpty())
     return;
+  ThrowIfStopped(stop);
   if (const TOptimizeOptions options = OptimizeOptionsOf(choices); options != 0)
-    OptimizeAnimation(copy, options);
+    OptimizeAnimation(copy, options, stop);
   if (choices.optimizeAllPalettes) {
-    copy.GlobalMap().SortByUsage();
-    for (const auto& frame : copy.Frames())
+    copy.GlobalMap().SortByUsage(stop);
+    for (const auto& frame : copy.Frames()) {
+      ThrowIfStopped(stop);
       if (!frame->IsEmpty() && frame->LocalMap().Count() > 0)
         frame->LocalMap().SortByUsage();
+    }
   }
   if (choices.removeLocalPalettes)
-    RunColorMapOptimizer(copy);
+    RunColorMapOptimizer(copy, stop);
 }
 
 } // namespace avuz

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "optimize/animation_optimizer.h"
 
 namespace avuz {
@@ -28,7 +30,9 @@ TOptimizeOptions OptimizeOptionsOf(const TOptimizationChoices& choices);
 // owns it; the copy shares its pixels until one of them writes.
 void PrepareWorkingCopy(TGIFImage& copy, const TGIFImage& document);
 
-// Optimizes the prepared copy as chosen; nothing for an empty copy.
-void RunOptimization(TGIFImage& copy, const TOptimizationChoices& choices);
+// Optimizes the prepared copy as chosen; nothing for an empty copy. Once
+// stop is raised, throws OperationCancelled within a frame's work, the copy
+// half optimized.
+void RunOptimization(TGIFImage& copy, const TOptimizationChoices& choices, const std::atomic<bool>* stop = nullptr);
 
 } // namespace avuz

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "common/cancellation.h"
 #include "common/gif_exception.h"
 #include "gif/played_timeline.h"
 #include "optimize/size_report.h"
 #include "optimize/wizard_optimization.h"
+#include "support/animation_recipe.h"
 #include "support/gif_fixtures.h"
 #include "support/optimize_animations.h"
 
@@ -72,6 +74,55 @@ TEST(WizardOptimization, SortingAgainKeepsATransparentIndexPastTheTable) {
   PrepareWorkingCopy(copy, document);
   RunOptimization(copy, {});
   EXPECT_TRUE(PlaysTheSame(document, *test::Load(test::Save(copy))));
+}
+
+// An abandoned run ends within a frame's work of the stop, at the start,
+// midway or at the end of the optimizer's passes, and the document it was
+// copied from stays as it was.
+TEST(WizardOptimization, AStoppedRunEndsAtOnceAndLeavesTheDocument) {
+  const auto document = test::MakeAnimation(test::Recipe().Frames(40).Width(16).Height(8));
+  const std::vector<std::uint8_t> saved = test::Save(*document);
+  const TOptimizationChoices every{true, true, true, true, true, true};
+  int reports = 0;
+  {
+    TGIFImage copy;
+    PrepareWorkingCopy(copy, *document);
+    copy.OnProgress = [&](TProgressStage stage, int, const std::string&) { reports += stage == TProgressStage::psRunning; };
+    RunOptimization(copy, every);
+  }
+  ASSERT_GT(reports, 100);
+  for (const int stopAt : {0, 1, reports / 2, reports}) {
+    TGIFImage copy;
+    PrepareWorkingCopy(copy, *document);
+    std::atomic<bool> stop{stopAt == 0};
+    int reported = 0;
+    copy.OnProgress = [&](TProgressStage stage, int, const std::string&) {
+      if (stage == TProgressStage::psRunning && ++reported == stopAt)
+        stop = true;
+    };
+    EXPECT_THROW(RunOptimization(copy, every, &stop), OperationCancelled) << "stopped at " << stopAt;
+    EXPECT_EQ(reported, stopAt);
+    EXPECT_EQ(test::Save(*document), saved) << "stopped at " << stopAt;
+  }
+}
+
+TEST(WizardOptimization, AFlagNeverRaisedChangesNoResult) {
+  const TOptimizationChoices every{true, true, true, true, true, true};
+  for (const auto& animation : test::OptimizerAnimations()) {
+    const auto document = animation.build();
+    TGIFImage plain, watched;
+    PrepareWorkingCopy(plain, *document);
+    PrepareWorkingCopy(watched, *document);
+    const std::atomic<bool> stop{false};
+    try {
+      RunOptimization(plain, every);
+    } catch (const GIFException&) {
+      EXPECT_THROW(RunOptimization(watched, every, &stop), GIFException) << animation.name;
+      continue;
+    }
+    RunOptimization(watched, every, &stop);
+    EXPECT_EQ(test::Save(watched), test::Save(plain)) << animation.name;
+  }
 }
 
 TEST(DownloadTime, EveryRateIsInKilobitsPerSecond) {
