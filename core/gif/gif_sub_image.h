@@ -158,6 +158,8 @@ private:
   void ImportPixels(Bitmap& picture, bool take);
   // Pixels where mask is not black (not 0) become a new, transparent colour.
   void AddMask(const Bitmap& mask);
+  // Frees the last entry of a full table sorted by use.
+  void MergeLeastUsedColor();
   Bitmap RenderPlain(const Palette& palette, bool buildMask, Bitmap& mask);
   Bitmap RenderDithered(const Palette& palette, bool buildMask, Bitmap& mask);
 

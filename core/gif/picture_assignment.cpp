@@ -146,28 +146,62 @@ void TGIFSubImage::ImportPixels(Bitmap& picture, bool take) {
 }
 
 void TGIFSubImage::AddMask(const Bitmap& mask) {
-  localMap_.SortByUsage();
-  if (localMap_.Count() == 0 || localMap_.Count() == TGIFColorMap::MaxCount)
-    return;
-  const int transparent = localMap_.Append(RGB(0, 0, 0));
+  std::vector<bool> hidden(IndicesSize());
   bool any = false;
-  for (int y = 0; y < height_; ++y) {
-    std::uint8_t* row = indices_.MutableData() + std::size_t(y) * width_;
+  int shown = -1;
+  for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
-      if (MaskSet(mask, x, y)) {
-        row[x] = std::uint8_t(transparent);
-        any = true;
-      }
+      const std::size_t at = std::size_t(y) * width_ + std::size_t(x);
+      if (MaskSet(mask, x, y))
+        hidden[at] = any = true;
+      else if (shown < 0)
+        shown = Indices()[at];
     }
-  }
-  if (!any) {
-    localMap_.RemoveAt(transparent);
+  // Hidden pixels lend no use to their colour: a colour met only there (the
+  // colour that stood for transparency in the picture) leaves the table.
+  std::uint8_t* pixels = any ? indices_.MutableData() : nullptr;
+  for (std::size_t at = 0; any && at < hidden.size(); ++at)
+    if (hidden[at])
+      pixels[at] = std::uint8_t(std::max(shown, 0));
+  localMap_.SortByUsage();
+  if (localMap_.Count() == 0 || !any)
     return;
-  }
+  if (localMap_.Count() == TGIFColorMap::MaxCount)
+    MergeLeastUsedColor();
+  const int transparent = localMap_.Append(RGB(0, 0, 0));
+  pixels = indices_.MutableData();
+  for (std::size_t at = 0; at < hidden.size(); ++at)
+    if (hidden[at])
+      pixels[at] = std::uint8_t(transparent);
   auto control = std::make_unique<TGIFGraphicControlExtension>(*this);
   control->SetTransparent(true);
   control->SetTransparentIndex(transparent);
   extensions_.Add(std::move(control));
+}
+
+void TGIFSubImage::MergeLeastUsedColor() {
+  // A full table sorted by use: the last colour is the rarest, and its
+  // pixels take the nearest other colour so that transparency finds room.
+  const int last = localMap_.Count() - 1;
+  const TColor rare = localMap_.ColorAt(last);
+  int nearest = 0;
+  long best = -1;
+  for (int i = 0; i < last; ++i) {
+    const TColor color = localMap_.ColorAt(i);
+    const long dr = long(GetRValue(color)) - GetRValue(rare);
+    const long dg = long(GetGValue(color)) - GetGValue(rare);
+    const long db = long(GetBValue(color)) - GetBValue(rare);
+    const long distance = dr * dr + dg * dg + db * db;
+    if (best < 0 || distance < best) {
+      best = distance;
+      nearest = i;
+    }
+  }
+  std::uint8_t* pixels = indices_.MutableData();
+  for (std::size_t i = 0; i < IndicesSize(); ++i)
+    if (pixels[i] == last)
+      pixels[i] = std::uint8_t(nearest);
+  localMap_.RemoveAt(last);
 }
 
 void TGIFSubImage::Assign(const TIcon& source) {

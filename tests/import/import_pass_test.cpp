@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "gif/animation_edits.h"
@@ -192,6 +193,45 @@ TEST_F(ImportPassTest, NewFirstFrameTakesTheTransparencyOfTheOneBehind) {
   ASSERT_NE(control, nullptr);
   EXPECT_TRUE(control->Transparent());
   EXPECT_EQ(control->TransparentColor(), animation->Frames()[1].ControlBlock()->TransparentColor());
+}
+
+// A see-through area stays see-through however many colours the picture
+// has: a full table still makes room for the transparent entry.
+TEST_F(ImportPassTest, SeeThroughPixelsStayTransparentWithAFullTable) {
+  // Colours spread so widely that every entry of the reduced table is used.
+  test::TestPicture photo{64, 48, {}, {}};
+  for (int y = 0; y < photo.height; ++y)
+    for (int x = 0; x < photo.width; ++x) {
+      photo.colors.push_back(RGB(std::uint8_t(x * 4), std::uint8_t(y * 5), std::uint8_t((x * y) % 251)));
+      photo.alpha.push_back(x < 16 ? 0 : 255);
+    }
+  // 255 opaque colours: with the transparent one, exactly a table's worth.
+  test::TestPicture indexed{16, 17, {}, {}};
+  for (int i = 0; i < 16 * 17; ++i) {
+    indexed.colors.push_back(RGB(std::uint8_t(std::min(std::max(i - 16, 0), 254)), 10, 20));
+    indexed.alpha.push_back(i < 16 ? 0 : 255);
+  }
+  const struct {
+    int paletteType, dither;
+  } settings[] = {{2, 0}, {2, 1}, {0, 0}, {1, 1}};
+  for (const test::TestPicture* picture : {&photo, &indexed})
+    for (const auto& setting : settings) {
+      SCOPED_TRACE(std::to_string(picture->width) + " wide, palette type " + std::to_string(setting.paletteType) +
+                   ", dither " + std::to_string(setting.dither));
+      test::WriteBytes(Path("clear.png"), test::EncodePicture(*picture, "PNG", {"", true}));
+      test::RecordingPrompts local;
+      local.stored = {setting.paletteType, 256, setting.dither, 256, true};
+      TGIFImage animation;
+      TImportPass(animation, local, false).Append({Path("clear.png")});
+      ASSERT_EQ(animation.Frames().Count(), 1);
+      TGIFSubImage& frame = animation.Frames()[0];
+      ASSERT_TRUE(frame.HasTransparency());
+      const int transparent = frame.ControlBlock()->TransparentIndex();
+      for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x)
+          ASSERT_EQ(frame.PixelAt(x, y) == transparent, picture->alpha[std::size_t(y * picture->width + x)] == 0)
+              << x << "," << y;
+    }
 }
 
 } // namespace
