@@ -40,6 +40,12 @@ void CropFramesToSize(TGIFImage& animation, const Bitmap& picture) {
     const int height = std::min(frame.Height(), std::max(picture.Height() - frame.Top(), 0));
     if (width == frame.Width() && height == frame.Height())
       continue;
+    if (width == 0 || height == 0) {
+      // Nothing of it stays on the screen: no pixels, and a place within it
+      // so that the screen may shrink.
+      frame.SetPlacement(std::min(frame.Left(), picture.Width()), std::min(frame.Top(), picture.Height()), 0, 0);
+      continue;
+    }
     // Cut the indices themselves: the colours, the table and the control
     // block stay exactly as they were.
     TGIFSubImage cut(&animation);

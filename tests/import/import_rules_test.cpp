@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/stream.h"
 #include "gif/animation_edits.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
@@ -86,6 +87,30 @@ TEST(FrameSize, ChangeCutsFramesAndTakesThePictureSizeKeepingTheirBlocks) {
   EXPECT_EQ(animation->Frames()[1].PixelAt(0, 0), 1);
   EXPECT_EQ(animation->Frames()[1].ControlBlock()->Delay(), 40);
   EXPECT_TRUE(animation->Frames()[1].ControlBlock()->Transparent());
+}
+
+// A frame that lies wholly below or beside the new, smaller screen keeps no
+// pixels and moves to the screen's edge: the screen can shrink, and the
+// animation saves and reads again (an empty frame is written as its blocks).
+TEST(FrameSize, ChangeEmptiesFramesLeftOutsideTheNewScreen) {
+  auto animation = test::MakeAnimation(Recipe().Frames(3).Width(10).Height(8));
+  animation->Frames()[1].SetPlacement(0, 6, 10, 2);
+  animation->Frames()[2].SetPlacement(8, 0, 2, 3);
+  Bitmap picture(7, 5, PixelFormat::Bits24);
+  ResolveSizeDifference(*animation, picture, false);
+  EXPECT_EQ(animation->Width(), 7);
+  EXPECT_EQ(animation->Height(), 5);
+  EXPECT_TRUE(animation->Frames()[1].IsEmpty());
+  EXPECT_LE(animation->Frames()[1].Top(), 5);
+  EXPECT_TRUE(animation->Frames()[2].IsEmpty());
+  EXPECT_LE(animation->Frames()[2].Left(), 7);
+  MemoryStream saved;
+  animation->SaveToStream(saved);
+  saved.Seek(0);
+  TGIFImage reread;
+  reread.LoadFromStream(saved);
+  EXPECT_EQ(reread.Width(), 7);
+  EXPECT_EQ(reread.Height(), 5);
 }
 
 Bitmap TrueColorPicture(int width, int height, TColor color) {
