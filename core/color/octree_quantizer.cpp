@@ -76,11 +76,12 @@ void TColorQuantizer::AddColor(std::uint8_t red, std::uint8_t green, std::uint8_
     ReduceTree();
 }
 
-void TColorQuantizer::AddBitmap(const TDIBReader& reader) {
+void TColorQuantizer::AddBitmap(const TDIBReader& reader, std::optional<TColor> leftOut) {
   for (int y = 0; y < reader.Height(); ++y) {
     const std::uint8_t* pixel = reader.Row(y);
     for (int x = 0; x < reader.Width(); ++x, pixel += 3)
-      AddColor(pixel[2], pixel[1], pixel[0]);
+      if (!leftOut || RGB(pixel[2], pixel[1], pixel[0]) != *leftOut)
+        AddColor(pixel[2], pixel[1], pixel[0]);
   }
 }
 
@@ -112,7 +113,8 @@ Palette TColorQuantizer::ReadPalette() const {
   return palette;
 }
 
-Palette MakeOptimizedPalette(const TDIBReader& reader, int colorCount, int treeDepth, bool reserveSystemColors) {
+Palette MakeOptimizedPalette(const TDIBReader& reader, int colorCount, int treeDepth, bool reserveSystemColors,
+                             std::optional<TColor> leftOut) {
   constexpr int kReservedLow = 10;
   const int quantizerColors = reserveSystemColors ? 236 : colorCount;
   const int first = reserveSystemColors ? kReservedLow : 0;
@@ -128,7 +130,7 @@ Palette MakeOptimizedPalette(const TDIBReader& reader, int colorCount, int treeD
   Palette colors;
   {
     TColorQuantizer quantizer(quantizerColors, treeDepth);
-    quantizer.AddBitmap(reader);
+    quantizer.AddBitmap(reader, leftOut);
     colors = quantizer.ReadPalette();
   }
   const PaletteEntry spare = colors.empty() ? PaletteEntry{} : colors.front();

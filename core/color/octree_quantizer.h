@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "color/dib_access.h"
 #include "raster/palette.h"
@@ -29,8 +30,9 @@ public:
   TColorQuantizer(int maxColors, int treeDepth);
 
   void AddColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-  // Feeds every pixel of a 24-bit reader, rows top to bottom.
-  void AddBitmap(const TDIBReader& reader);
+  // Feeds every pixel of a 24-bit reader, rows top to bottom, except those
+  // of the colour left out.
+  void AddBitmap(const TDIBReader& reader, std::optional<TColor> leftOut = std::nullopt);
   // Leaf colours (channel totals / pixels, truncated) in tree order.
   Palette ReadPalette() const;
 
@@ -53,7 +55,9 @@ private:
 // and the quantizer fills the 236 between them (colorCount is then 256).
 // Entries the quantizer leaves empty repeat its first colour (black when the
 // picture gave none): a repeat of an earlier entry is never chosen by a
-// matcher, so the spare entries are harmless.
-Palette MakeOptimizedPalette(const TDIBReader& reader, int colorCount, int treeDepth, bool reserveSystemColors);
+// matcher, so the spare entries are harmless. Pixels of the colour left out
+// (a transparent picture's transparent colour) count for nothing.
+Palette MakeOptimizedPalette(const TDIBReader& reader, int colorCount, int treeDepth, bool reserveSystemColors,
+                             std::optional<TColor> leftOut = std::nullopt);
 
 } // namespace avuz

@@ -1,6 +1,7 @@
 #include "color/reduce_colors.h"
 
 #include <memory>
+#include <optional>
 
 #include "color/color_lookup.h"
 #include "color/dib_access.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr long long kLargePicturePixels = 500000;
 
 bool BuildPalette(TPaletteMethod method, int paletteBits, const Palette* customPalette, const TDIBReader& reader,
-                  Palette& palette) {
+                  std::optional<TColor> hidden, Palette& palette) {
   switch (method) {
   case pmWindows20: palette = MakeWindows20Palette(); return true;
   case pmWindowsHalftone: palette = MakeHalftonePalette(); return true;
@@ -30,9 +31,9 @@ bool BuildPalette(TPaletteMethod method, int paletteBits, const Palette* customP
   case pmOptimized:
     if (paletteBits < 1 || paletteBits > 8)
       throw GIFException("Invalid Bits Per Pixel value");
-    palette = MakeOptimizedPalette(reader, 1 << paletteBits, 8, false);
+    palette = MakeOptimizedPalette(reader, 1 << paletteBits, 8, false, hidden);
     return true;
-  case pmOptimizedWindows: palette = MakeOptimizedPalette(reader, 256, 8, true); return true;
+  case pmOptimizedWindows: palette = MakeOptimizedPalette(reader, 256, 8, true, hidden); return true;
   case pmCustomPalette:
     if (customPalette)
       palette = *customPalette;
@@ -63,6 +64,24 @@ std::unique_ptr<TDitherEngine> MakeDitherer(TDitherStyle style, int width, TColo
   return nullptr;
 }
 
+// A row of a transparent picture: its hidden pixels take the colour that
+// stands for transparency without dithering, so they neither take nor pass
+// on error.
+void DitherShownPixels(TDitherEngine& ditherer, int width, const std::uint8_t* bgr, std::uint8_t* indices,
+                       TColor hidden, std::uint8_t hiddenIndex) {
+  std::uint8_t red, green, blue;
+  for (int x = ditherer.CurrentColumn(); x >= 0 && x < width; x = ditherer.CurrentColumn()) {
+    const std::uint8_t* pixel = bgr + 3 * x;
+    if (RGB(pixel[2], pixel[1], pixel[0]) == hidden) {
+      indices[x] = hiddenIndex;
+      ditherer.SkipPixel();
+    } else {
+      indices[x] = ditherer.DitherPixel(pixel[2], pixel[1], pixel[0], red, green, blue);
+    }
+  }
+  ditherer.EndRow();
+}
+
 } // namespace
 
 Bitmap ReduceBitmapColors(Bitmap& source, TPaletteMethod method, TDitherStyle style, int paletteBits,
@@ -77,8 +96,12 @@ Bitmap ReduceBitmapColors(Bitmap& source, TPaletteMethod method, TDitherStyle st
     result = Bitmap(0, 0, PixelFormat::Bits1);
 
   const TDIBReader reader(source, PixelFormat::Bits24);
+  // The pixels of a transparent picture's transparent colour will not be
+  // seen: they have no say in the palette or in the error of their neighbours.
+  const std::optional<TColor> hidden =
+      source.Transparent() ? std::optional<TColor>(source.TransparentColor()) : std::nullopt;
   Palette palette;
-  if (!BuildPalette(method, paletteBits, customPalette, reader, palette))
+  if (!BuildPalette(method, paletteBits, customPalette, reader, hidden, palette))
     return result;
   const std::unique_ptr<TColorLookup> lookup = MakeLookup(method, palette);
   if (lookup->ColorCount == 0)
@@ -89,8 +112,17 @@ Bitmap ReduceBitmapColors(Bitmap& source, TPaletteMethod method, TDitherStyle st
 
   Bitmap reduced;
   TDIBWriter writer(reduced, PixelFormat::Bits8, source.Width(), source.Height(), palette);
-  for (int y = 0; y < source.Height(); ++y)
-    ditherer->DitherRow(reader.Row(y), writer.Row(y));
+  std::uint8_t hiddenIndex = 0;
+  if (hidden) {
+    std::uint8_t red, green, blue;
+    hiddenIndex = lookup->MatchColor(GetRValue(*hidden), GetGValue(*hidden), GetBValue(*hidden), red, green, blue);
+  }
+  for (int y = 0; y < source.Height(); ++y) {
+    if (hidden)
+      DitherShownPixels(*ditherer, source.Width(), reader.Row(y), writer.Row(y), *hidden, hiddenIndex);
+    else
+      ditherer->DitherRow(reader.Row(y), writer.Row(y));
+  }
   writer.HandOver();
   return reduced;
 }

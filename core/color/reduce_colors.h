@@ -38,6 +38,9 @@ enum TDitherStyle : std::uint8_t {
 // switched to 24 bits per pixel in place, except for pmNone, which answers a
 // 24-bit copy and leaves the source alone. Method values above 9, style
 // values above 6 and a palette without colours answer an empty bitmap.
+// A source in transparent mode keeps the pixels of its transparent colour
+// out of an optimised palette and out of the error diffusion: they take that
+// colour's nearest entry.
 // paletteBits (1 to 8) serves pmOptimized, customPalette pmCustomPalette.
 Bitmap ReduceBitmapColors(Bitmap& source, TPaletteMethod method, TDitherStyle style, int paletteBits,
                           const Palette* customPalette = nullptr);

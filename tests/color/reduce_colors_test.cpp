@@ -62,6 +62,29 @@ TEST(ReduceBitmapColors, EveryPaletteMethodEndToEnd) {
   }
 }
 
+// The colour that stands for see-through pixels is no colour of the
+// picture: it takes no place in an optimised palette and pulls no colour
+// toward itself, however many pixels it fills.
+TEST(ReduceBitmapColors, TheTransparentColourStaysOutOfAnOptimisedPalette) {
+  const TColor clear = RGB(0, 0, 0);
+  const TColor shown[] = {RGB(8, 8, 8),   RGB(16, 16, 16),  RGB(40, 20, 0),  RGB(90, 60, 10),
+                          RGB(120, 0, 0), RGB(200, 180, 0), RGB(0, 70, 140), RGB(250, 250, 250)};
+  Bitmap source(16, 8, PixelFormat::Bits24);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      source.SetPixel(x, y, x < 8 ? clear : shown[y]);
+  source.SetTransparent(true);
+  source.SetTransparentColor(clear);
+  for (const TDitherStyle style : {dsNearest, dsFloydSteinberg}) {
+    SCOPED_TRACE(int(style));
+    Bitmap copy = source;
+    const Bitmap result = ReduceBitmapColors(copy, pmOptimized, style, 3);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 8; x < 16; ++x)
+        ASSERT_EQ(result.Pixel(x, y), shown[y]) << x << "," << y;
+  }
+}
+
 TEST(ReduceBitmapColors, NoneAnswersA24BitCopy) {
   Bitmap source = GreyRow();
   const Bitmap result = ReduceBitmapColors(source, pmNone, dsFloydSteinberg, 8);
