@@ -10,10 +10,8 @@
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 #include "animation_editor.h"
 #include "bench_animations.h"
@@ -24,16 +22,6 @@
 #include "optimize/frame_export.h"
 
 using namespace avuz;
-
-namespace {
-
-double MillisecondsOf(const std::function<void()>& step) {
-  const auto started = std::chrono::steady_clock::now();
-  step();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -57,7 +45,7 @@ int main(int argc, char** argv) {
   if (!wasComposed)
     editor.ToggleComposedStill();
   auto click = [&](int row) {
-    return MillisecondsOf([&] {
+    return bench::MillisecondsOf([&] {
       list.selectionModel()->select(list.model()->index(row, 0),
                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
@@ -74,7 +62,7 @@ int main(int argc, char** argv) {
               frames, editor.Document().Width(), editor.Document().Height(), total, total / frames, slowest, back);
   std::printf("composed from the first frame, as each click was before:");
   for (int row : {frames / 4, frames / 2, 3 * frames / 4, frames - 1})
-    std::printf("  row %d %.1f ms", row, MillisecondsOf([&] { ComposedFrame(editor.Document(), row); }));
+    std::printf("  row %d %.1f ms", row, bench::MillisecondsOf([&] { ComposedFrame(editor.Document(), row); }));
   std::printf("\n");
   if (!wasComposed)
     editor.ToggleComposedStill();

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -27,12 +26,6 @@ using namespace avuz;
 
 namespace {
 
-double MillisecondsOf(const std::function<void()>& step) {
-  const auto started = std::chrono::steady_clock::now();
-  step();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-}
-
 void Measure(int frames) {
   QTemporaryDir dir;
   const QString path = dir.filePath("many.gif");
@@ -47,15 +40,15 @@ void Measure(int frames) {
     std::fprintf(stderr, "the animation did not open\n");
     std::exit(1);
   }
-  const double selectAll = MillisecondsOf([&] { window.Action(cmdSelectAll)->trigger(); });
-  const double setDelay = MillisecondsOf([&] { delay->setValue(0.5); });
-  const double undo = MillisecondsOf([&] { window.Action(cmdUndo)->trigger(); });
-  const double redo = MillisecondsOf([&] { window.Action(cmdRedo)->trigger(); });
+  const double selectAll = bench::MillisecondsOf([&] { window.Action(cmdSelectAll)->trigger(); });
+  const double setDelay = bench::MillisecondsOf([&] { delay->setValue(0.5); });
+  const double undo = bench::MillisecondsOf([&] { window.Action(cmdUndo)->trigger(); });
+  const double redo = bench::MillisecondsOf([&] { window.Action(cmdRedo)->trigger(); });
   const QModelIndex first = list.model()->index(0, 0), last = list.model()->index(frames - 1, 0);
-  const double click = MillisecondsOf([&] {
+  const double click = bench::MillisecondsOf([&] {
     list.selectionModel()->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   });
-  const double shiftClick = MillisecondsOf([&] {
+  const double shiftClick = bench::MillisecondsOf([&] {
     list.selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   });
   std::printf("%5d rows  select all %8.1f ms  delay %8.1f ms  undo %8.1f ms  redo %8.1f ms  click %8.1f ms  "

@@ -3,7 +3,9 @@
 // What the editor benchmarks answer in place of the user.
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,5 +46,12 @@ public:
     return std::make_unique<Silent>();
   }
 };
+
+// The wall time a step of the window takes, in milliseconds.
+inline double MillisecondsOf(const std::function<void()>& step) {
+  const auto started = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
 
 } // namespace avuz::bench

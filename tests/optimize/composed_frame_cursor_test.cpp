@@ -1,25 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 
 #include "gif/gif_image.h"
+#include "gif/played_timeline.h"
 #include "optimize/composed_frame_cursor.h"
 #include "optimize/frame_export.h"
 #include "support/giflib_reference.h"
 
 namespace avuz {
 namespace {
-
-bool SamePicture(const Bitmap& a, const Bitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height())
-    return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), std::size_t(a.Width()) * 4) != 0)
-      return false;
-  return true;
-}
 
 // Every disposal, transparency and placement, frames without a picture and
 // without any colour table, visited forward, backward, again and by jumps.
