@@ -223,8 +223,11 @@ int TfrmPalette::CellAt(int x, int y) const {
 
 void TfrmPalette::pbPaletteMouseDown(int x, int y) {
   const int index = CellAt(x, y);
-  if (index < 0)
-    return;
+  if (index >= 0)
+    ChooseSwatch(index);
+}
+
+void TfrmPalette::ChooseSwatch(int index) {
   selectedIndex_ = index;
   PlacePicker(index);
   selectedColor_ = table_->ColorAt(index);
@@ -249,10 +252,7 @@ bool TfrmPalette::pbPaletteKeyDown(int key) {
   // Moves stop at the first and the last swatch in use.
   if (to < 0 || to >= count)
     to = from;
-  selectedIndex_ = to;
-  PlacePicker(to);
-  selectedColor_ = table_->ColorAt(to);
-  UpdateShownPicture();
+  ChooseSwatch(to);
   return true;
 }
 

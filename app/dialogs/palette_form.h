@@ -60,6 +60,8 @@ public:
 
 private:
   void PlacePicker(int index);
+  // The swatch at index becomes the choice, shown on the picture.
+  void ChooseSwatch(int index);
   void UpdateShownPicture();
 
   int selectedIndex_;
