@@ -6,6 +6,7 @@
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "gif/gif_sub_image.h"
+#include "raster/palette.h"
 
 namespace avuz {
 
@@ -183,20 +184,8 @@ void TGIFSubImage::MergeLeastUsedColor() {
   // A full table sorted by use: the last colour is the rarest, and its
   // pixels take the nearest other colour so that transparency finds room.
   const int last = localMap_.Count() - 1;
-  const TColor rare = localMap_.ColorAt(last);
-  int nearest = 0;
-  long best = -1;
-  for (int i = 0; i < last; ++i) {
-    const TColor color = localMap_.ColorAt(i);
-    const long dr = long(GetRValue(color)) - GetRValue(rare);
-    const long dg = long(GetGValue(color)) - GetGValue(rare);
-    const long db = long(GetBValue(color)) - GetBValue(rare);
-    const long distance = dr * dr + dg * dg + db * db;
-    if (best < 0 || distance < best) {
-      best = distance;
-      nearest = i;
-    }
-  }
+  const Palette others = localMap_.ToPalette();
+  const int nearest = NearestEntry(std::span(others).first(std::size_t(last)), localMap_.ColorAt(last));
   std::uint8_t* pixels = indices_.MutableData();
   for (std::size_t i = 0; i < IndicesSize(); ++i)
     if (pixels[i] == last)

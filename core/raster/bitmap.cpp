@@ -134,23 +134,7 @@ void Bitmap::SetPixel(int x, int y, TColor color) {
   SetRawPixel(x, y, IsIndexed(format_) ? std::uint32_t(NearestIndex(color)) : ColorToRGB(color));
 }
 
-int Bitmap::NearestIndex(TColor color) const {
-  int best = 0;
-  long bestDistance = -1;
-  for (std::size_t i = 0; i < table_.size(); ++i) {
-    const long dr = long(table_[i].red) - GetRValue(color);
-    const long dg = long(table_[i].green) - GetGValue(color);
-    const long db = long(table_[i].blue) - GetBValue(color);
-    const long distance = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || distance < bestDistance) {
-      best = int(i);
-      bestDistance = distance;
-      if (distance == 0)
-        break;
-    }
-  }
-  return best;
-}
+int Bitmap::NearestIndex(TColor color) const { return NearestEntry(table_, color); }
 
 void Bitmap::SetPixelFormat(PixelFormat format) {
   if (format == format_)

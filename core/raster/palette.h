@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "common/color_value.h"
@@ -28,6 +29,26 @@ constexpr TColor EntryColor(const PaletteEntry& entry) { return RGB(entry.red, e
 
 constexpr PaletteEntry MakeEntry(TColor color, std::uint8_t flags = 0) {
   return {GetRValue(color), GetGValue(color), GetBValue(color), flags};
+}
+
+// The entry nearest the colour by squared distance, lowest index on ties;
+// 0 for an empty palette.
+inline int NearestEntry(std::span<const PaletteEntry> palette, TColor color) {
+  int best = 0;
+  long bestDistance = -1;
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const long dr = long(palette[i].red) - GetRValue(color);
+    const long dg = long(palette[i].green) - GetGValue(color);
+    const long db = long(palette[i].blue) - GetBValue(color);
+    const long distance = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = int(i);
+      bestDistance = distance;
+      if (distance == 0)
+        break;
+    }
+  }
+  return best;
 }
 
 } // namespace avuz
