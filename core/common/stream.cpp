@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/gif_exception.h"
+#include "common/utf8.h"
 
 namespace avuz {
 
@@ -126,7 +127,7 @@ std::string TemporaryNameFor(const std::string& fileName) {
   static constexpr char kHidden[] = ".";
   static constexpr char kUnique[] = ".XXXXXX";
   std::size_t kept = std::min(fileName.size(), std::size_t(NAME_MAX) - (sizeof kHidden - 1) - (sizeof kUnique - 1));
-  while (kept > 0 && kept < fileName.size() && (static_cast<unsigned char>(fileName[kept]) & 0xC0) == 0x80)
+  while (kept > 0 && kept < fileName.size() && IsUtf8ContinuationByte(fileName[kept]))
     --kept;
   return kHidden + fileName.substr(0, kept) + kUnique;
 }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "common/utf8.h"
+
 namespace avuz {
 
 GifPalette GifPaletteFor(GifPaletteChoice choice, int colourCount) {
@@ -28,12 +30,6 @@ int JpegQualityForSlider(int position) {
   return kQualities[position];
 }
 
-namespace {
-
-bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-} // namespace
-
 std::string ExportFileName(const std::string& chosenName, ExportFormat format, int frameIndex) {
   std::string name = chosenName;
   if (format == ExportFormat::Gif) {
@@ -48,7 +44,7 @@ std::string ExportFileName(const std::string& chosenName, ExportFormat format, i
   for (int characters = 0; characters < 4 && at > 0; ++characters)
     do
       --at;
-    while (at > 0 && IsContinuationByte(name[at]));
+    while (at > 0 && IsUtf8ContinuationByte(name[at]));
   // A name shorter than four characters would put the marker into the
   // folder, which does not exist: it goes at the start of the name instead.
   const std::size_t slash = name.find_last_of('/');
