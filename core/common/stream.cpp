@@ -14,6 +14,21 @@
 
 namespace avuz {
 
+namespace {
+
+// Both in-memory streams read the same way; only who owns the bytes differs.
+std::size_t ReadFromBytes(std::span<const std::uint8_t> bytes, std::int64_t& position, void* buffer,
+                          std::size_t count) {
+  if (position >= std::int64_t(bytes.size()))
+    return 0;
+  const std::size_t n = std::min<std::size_t>(count, bytes.size() - std::size_t(position));
+  std::memcpy(buffer, bytes.data() + position, n);
+  position += std::int64_t(n);
+  return n;
+}
+
+}  // namespace
+
 void Stream::ReadChecked(void* buffer, std::size_t count) {
   if (Read(buffer, count) != count)
     throw GIFException("Premature end of data");
@@ -24,12 +39,7 @@ bool Stream::ReadByte(std::uint8_t& value) { return Read(&value, 1) == 1; }
 std::int64_t Stream::Remaining() const { return std::max<std::int64_t>(0, Size() - Position()); }
 
 std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
-  if (position_ >= Size())
-    return 0;
-  const std::size_t n = std::min<std::size_t>(count, std::size_t(Size() - position_));
-  std::memcpy(buffer, data_.data() + position_, n);
-  position_ += std::int64_t(n);
-  return n;
+  return ReadFromBytes(data_, position_, buffer, count);
 }
 
 void MemoryStream::Write(const void* buffer, std::size_t count) {
@@ -48,12 +58,7 @@ std::vector<std::uint8_t> MemoryStream::TakeBytes() {
 }
 
 std::size_t ByteViewStream::Read(void* buffer, std::size_t count) {
-  if (position_ >= Size())
-    return 0;
-  const std::size_t n = std::min<std::size_t>(count, std::size_t(Size() - position_));
-  std::memcpy(buffer, data_.data() + position_, n);
-  position_ += std::int64_t(n);
-  return n;
+  return ReadFromBytes(data_, position_, buffer, count);
 }
 
 void ByteViewStream::Write(const void*, std::size_t) {
