@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <type_traits>
 
 #include "common/gif_exception.h"
@@ -101,6 +102,9 @@ private:
   std::int64_t lastPosition = -1;
   // The position after the last packet the file held, dropped ones included.
   std::int64_t packetEnd = 0;
+  // Positions of the chunks sent to the decoder whose pictures have not come
+  // out yet, in file order.
+  std::deque<std::int64_t> pending;
   std::vector<std::uint8_t> dib;
 
   void Open(const char* url, AVIOContext* customIO) {
@@ -146,8 +150,10 @@ private:
       if (read < 0)
         Fail("Failed to decompress AVI frame");
       const bool ours = packet->stream_index == stream->index;
-      if (ours && packet->pts != AV_NOPTS_VALUE)
-        packetEnd = std::max(packetEnd, packet->pts + 1);
+      // A chunk's time is its place in the stream: the decoding time.
+      const std::int64_t position = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+      if (ours && position != AV_NOPTS_VALUE)
+        packetEnd = std::max(packetEnd, position + 1);
       // An empty chunk is a dropped frame: the frame before it stays shown.
       if (ours && packet->size > 0) {
         if (packet->flags & AV_PKT_FLAG_CORRUPT) {
@@ -156,6 +162,8 @@ private:
         }
         const int sent = avcodec_send_packet(codec.get(), packet.get());
         av_packet_unref(packet.get());
+        if (sent >= 0 && position != AV_NOPTS_VALUE)
+          pending.push_back(position);
         if (sent < 0 && sent != AVERROR(EAGAIN))
           Fail("Failed to decompress AVI frame");
       } else {
@@ -164,9 +172,22 @@ private:
     }
   }
 
-  std::int64_t AheadPosition() const {
+  std::int64_t AheadPosition() {
+    // A decoder that reorders pictures puts them out later than the chunks
+    // that carried them, and an AVI file stores no display times: the
+    // pictures come out in display order, so each takes the earliest chunk
+    // position still waiting.
+    if (codec->has_b_frames > 0 && !pending.empty()) {
+      const std::int64_t position = pending.front();
+      pending.pop_front();
+      return position;
+    }
     const std::int64_t pts = ahead->best_effort_timestamp;
-    return pts == AV_NOPTS_VALUE ? (shownValid ? shown->best_effort_timestamp + 1 : info.Start) : pts;
+    const std::int64_t position =
+        pts == AV_NOPTS_VALUE ? (shownValid ? shown->best_effort_timestamp + 1 : info.Start) : pts;
+    while (!pending.empty() && pending.front() <= position)
+      pending.pop_front();
+    return position;
   }
 
   void Rewind() {
@@ -175,6 +196,7 @@ private:
     avcodec_flush_buffers(codec.get());
     av_frame_unref(shown.get());
     av_frame_unref(ahead.get());
+    pending.clear();
     shownValid = aheadValid = drained = flushing = false;
   }
 

@@ -113,6 +113,7 @@ void WriteTestAvi(const std::string& path, const AviRecipe& recipe) {
     codec->framerate = {recipe.rate, recipe.scale};
     codec->bit_rate = 4'000'000;
     codec->gop_size = 12;
+    codec->max_b_frames = recipe.bFrames;
     codec->flags |= AV_CODEC_FLAG_QSCALE;
     codec->global_quality = FF_QP2LAMBDA * 2;
     codec->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;

@@ -21,6 +21,8 @@ struct AviRecipe {
   // Frames per second is rate / scale.
   int rate = 25;
   int scale = 1;
+  // Pictures the encoder may hold back and send after a later one.
+  int bFrames = 0;
   // Stream position of each frame written; empty means 0, 1, 2, ... A gap
   // is a frame the muxer records as dropped.
   std::vector<std::int64_t> positions;

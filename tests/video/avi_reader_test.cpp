@@ -41,6 +41,7 @@ struct CodecCase {
   int scale;
   // Largest channel difference a lossy codec may leave.
   int tolerance;
+  int bFrames = 0;
 };
 
 class AviReaderTest : public test::TempFolderTest, public ::testing::WithParamInterface<CodecCase> {};
@@ -54,6 +55,7 @@ TEST_P(AviReaderTest, DecodesEveryFrameUprightInOrder) {
   recipe.pixelFormat = c.pixelFormat;
   recipe.rate = c.rate;
   recipe.scale = c.scale;
+  recipe.bFrames = c.bFrames;
   recipe.frames = 5;
   const std::string path = Path("clip.avi");
   test::WriteTestAvi(path, recipe);
@@ -83,9 +85,14 @@ INSTANTIATE_TEST_SUITE_P(Codecs, AviReaderTest,
                                            CodecCase{"rawvideo", "pal8", 15, 1, 0},
                                            CodecCase{"mjpeg", "yuvj420p", 30000, 1001, 40},
                                            CodecCase{"mpeg4", "yuv420p", 25, 1, 40},
+                                           // Decoded later than their chunks come: each still at its own position.
+                                           CodecCase{"mpeg4", "yuv420p", 25, 1, 40, 2},
                                            CodecCase{"msvideo1", "rgb555le", 15, 1, 8},
                                            CodecCase{"cinepak", "rgb24", 25, 1, 60}),
-                         [](const auto& info) { return std::string(info.param.codec) + "_" + info.param.pixelFormat; });
+                         [](const auto& info) {
+                           return std::string(info.param.codec) + "_" + info.param.pixelFormat +
+                                  (info.param.bFrames ? "_bframes" : "");
+                         });
 
 class AviFilesTest : public test::TempFolderTest {
 protected:
