@@ -60,7 +60,7 @@ void TAnimationEditor::ImportAviFile(const QString& path) {
   // The limit applies to the file that is read: another extension is read
   // as ".avi".
   const QFileInfo picked(path);
-  const QString aviPath = picked.dir().filePath(picked.completeBaseName() + ".avi");
+  const QString aviPath = QFile::decodeName(AviFileName(QFile::encodeName(path).toStdString()).c_str());
   if (QFileInfo(aviPath).size() >= kAviImportSizeLimit) {
     ui_.ShowMessage(UserInterface::Icon::Information, "",
                     "AVI File Import is limited to files that are less than 500KB.");

@@ -19,9 +19,9 @@ const char* const kAviHelp =
     "Usage: avuzidar-cli avi IN.avi OUT.gif [--no-size-limit]\n"
     "Turns the first video stream of an AVI file into a looping animation: one\n"
     "frame per video frame, the video's frame rate as delays, colours reduced to\n"
-    "the web palette with Floyd-Steinberg diffusion. IN is read as IN with the\n"
-    "extension .avi. OUT appears (or is replaced) only when the whole file was\n"
-    "written.\n"
+    "the web palette with Floyd-Steinberg diffusion. IN with an extension other\n"
+    "than .avi (or .AVI) is read with the extension .avi. OUT appears (or is\n"
+    "replaced) only when the whole file was written.\n"
     "  --no-size-limit  also convert files of 500000 bytes or more\n";
 
 // One line on stderr, rewritten in place; only for a terminal.
@@ -69,7 +69,7 @@ int RunAvi(const Args& args) {
   const std::string& input = parsed.positional[0];
   // The limit applies to the file that is read, whatever name was given.
   std::error_code error;
-  const auto size = std::filesystem::file_size(std::filesystem::path(input).replace_extension(".avi"), error);
+  const auto size = std::filesystem::file_size(AviFileName(input), error);
   if (!error && size >= std::uintmax_t(kAviImportSizeLimit) && !parsed.Has("--no-size-limit"))
     throw GIFException("AVI File Import is limited to files that are less than 500KB.");
 

@@ -1,6 +1,7 @@
 #include "video/avi_to_gif.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -24,8 +25,16 @@ int AviFrameDelay(std::uint32_t scale, std::uint32_t rate) {
   return int(std::min<std::uint64_t>(delay, 0xFFFF));
 }
 
+std::string AviFileName(const std::string& path) {
+  std::filesystem::path name(path);
+  std::string extension = name.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return extension == ".avi" ? path : name.replace_extension(".avi").string();
+}
+
 void ConvertAviToGif(TGIFImage& image, const std::string& path, TAviProgress& progress) {
-  const std::string fileName = std::filesystem::path(path).replace_extension(".avi").string();
+  const std::string fileName = AviFileName(path);
   progress.SetMaximum(0);
 
   progress.Report("Opening AVI file...");

@@ -35,8 +35,13 @@ inline constexpr std::int64_t kMaxAviImportPixels = 1'000'000'000;
 // gives scale / 100.
 int AviFrameDelay(std::uint32_t scale, std::uint32_t rate);
 
+// The file an import reads for path: path itself when its extension is
+// ".avi" in any case of letters (cameras write ".AVI"), else path with the
+// extension ".avi".
+std::string AviFileName(const std::string& path);
+
 // Fills image (empty) with one frame per position of the first video stream
-// of the AVI file named like path but with the extension ".avi": colours
+// of the AVI file AviFileName(path): colours
 // reduced to the web palette with Floyd-Steinberg diffusion, the delay of
 // the stream's rate on every frame, looping forever, colour tables merged,
 // an empty comment on the first frame. Throws GIFException with the failing

@@ -147,6 +147,7 @@ TEST_F(AviImportTest, FailuresLeaveTheDocument) {
   };
   const Case cases[] = {
       {garbage("big.avi", 500000), "AVI File Import is limited to files that are less than 500KB.", false},
+      {garbage("BIG.AVI", 500000), "AVI File Import is limited to files that are less than 500KB.", false},
       {garbage("small.avi", 499999), "Failed to open AVI file", true},
       {PathOf("audio.avi"), "Failed to open AVI stream", true},
       {empty, "Error importing " + empty + " to GIF.", true},

@@ -153,6 +153,11 @@ TEST_F(AviToGifTest, OtherExtensionsAreReadAsAvi) {
   EXPECT_EQ(image.Frames().Count(), 4);
   TGIFImage other;
   EXPECT_GIF_ERROR(ConvertAviToGif(other, Path("other.mpg"), progress), "Failed to open AVI file");
+  // A camera's upper-case name is an AVI name already.
+  Write(AviRecipe{}, "MVI_0001.AVI");
+  TGIFImage camera;
+  ConvertAviToGif(camera, Path("MVI_0001.AVI"), progress);
+  EXPECT_EQ(camera.Frames().Count(), 4);
 }
 
 // A header claiming more frames than memory should hold is refused before
