@@ -111,6 +111,9 @@ void TAnimationEditor::InstallImportedAnimation(TGIFImage& converted) {
   file.close();
   if (!SaveAnimationFile(ui_, converted, file.fileName(), true, true, BackgroundForPlayback()))
     return;
+  // The file holds the frames now: memory keeps one copy of a long video,
+  // the one read back.
+  converted.Clear();
   auto loaded = std::make_unique<TGIFImage>();
   QString reason;
   if (!LoadAnimationFile(ui_, *loaded, file.fileName(), reason)) {
