@@ -365,11 +365,15 @@ void TAnimationEditor::RunNewAnimationWizard() {
   const std::optional<UserInterface::NewAnimationChoices> choices = ui_.RunNewAnimationWizard();
   if (choices) {
     ImportPictures(choices->images, ImportPlace::Append);
-    if (hasContent_)
+    if (hasContent_) {
       Edit("Insert Frames", [&] {
         ApplyLoopAndDelay(*document_, choices->loopInfinite, choices->loopCount,
                           DelayHundredths(choices->delaySeconds));
       });
+      // The rows stayed as they were, so the edit left the panel alone: it
+      // still showed the selected frame's delay from before.
+      ShowSelectedFrame();
+    }
   }
   if (!rows_.empty())
     SelectRow(0, true);

@@ -125,6 +125,11 @@ TEST_F(WizardTest, FinishBuildsTheAnimationWithLoopDelayAndTransparency) {
   }
   EXPECT_TRUE(editor.Controls().imageTransparency);
   EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+  // The panel shows the selected frame as the wizard left it.
+  EXPECT_DOUBLE_EQ(editor.Controls().delaySeconds, 2.5);
+  EXPECT_EQ(editor.Controls().disposalIndex, int(dcBackground));
+  EXPECT_FALSE(editor.Controls().loopForever);
+  EXPECT_EQ(editor.Controls().playTimes, 3);
   EXPECT_TRUE(editor.HasContent());
   EXPECT_TRUE(editor.Modified());
   EXPECT_EQ(ui.messages.size(), 1u);
