@@ -150,16 +150,18 @@ namespace {
 
 class QtProgressWindow final : public UserInterface::ProgressWindow {
 public:
-  QtProgressWindow(const QString& text, QWidget* owner) : owner_(owner) {
+  // The window is the owner's, so that it stays above it.
+  QtProgressWindow(const QString& text, QWidget* owner) : owner_(owner), form_(owner) {
     form_.ProgressBar().setMinimum(0);
     form_.ProgressBar().setValue(0);
     form_.SetStepText(text);
-    form_.show();
-    form_.activateWindow();
-    form_.repaint();
     // The operation owns the screen until it ends; only Cancel stays live.
     if (owner_)
       owner_->setEnabled(false);
+    form_.setEnabled(true);
+    form_.show();
+    form_.activateWindow();
+    form_.repaint();
   }
   ~QtProgressWindow() override {
     if (owner_)

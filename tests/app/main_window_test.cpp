@@ -30,6 +30,7 @@
 #include "gif_main_form.h"
 #include "gif_view.h"
 #include "dialogs/progress_form.h"
+#include "qt_user_interface.h"
 #include "settings_store.h"
 
 namespace avuz {
@@ -468,6 +469,35 @@ TEST(ProgressWindow, ALongStepTextShowsItsBothEnds) {
     EXPECT_TRUE(label.text().endsWith("..."));
     EXPECT_EQ(label.toolTip(), text == name ? text : QString());
   }
+}
+
+// The main window is disabled while the window is up, yet the window keeps
+// Cancel live and, as the main window's own, stays above it: a click on the
+// main window must not bury the only way out of a long import.
+TEST(ProgressWindow, BelongsToTheDisabledMainWindowAndKeepsCancel) {
+  QWidget owner;
+  owner.show();
+  QtUserInterface ui(&owner);
+  const auto shownForm = [] {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* form = qobject_cast<TfrmProgress*>(window); form && form->isVisible())
+        return form;
+    return static_cast<TfrmProgress*>(nullptr);
+  };
+  {
+    const std::unique_ptr<UserInterface::ProgressWindow> window = ui.ShowProgressWindow("Preparing clip.avi...");
+    TfrmProgress* form = shownForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(owner.isEnabled());
+    EXPECT_EQ(form->parentWidget(), &owner);
+    EXPECT_TRUE(form->isWindow());
+    EXPECT_TRUE(form->CancelButton().isEnabled());
+    EXPECT_FALSE(window->Cancelled());
+    form->CancelButton().click();
+    EXPECT_TRUE(window->Cancelled());
+  }
+  EXPECT_TRUE(owner.isEnabled());
+  EXPECT_EQ(shownForm(), nullptr);
 }
 
 TEST(AboutBox, TitleAndHeading) {
