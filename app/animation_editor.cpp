@@ -26,6 +26,7 @@
 #include "import/import_pass.h"
 #include "import/new_animation.h"
 #include "editor_import_prompts.h"
+#include "flash_export_worker.h"
 #include "import_settings.h"
 #include "kept_thumbnails.h"
 #include "optimize/frame_export.h"
@@ -33,7 +34,6 @@
 #include "program_folder.h"
 #include "settings_store.h"
 #include "shell_open.h"
-#include "swf/flash_export.h"
 #include "user_interface.h"
 
 namespace avuz {
@@ -638,8 +638,8 @@ void TAnimationEditor::SaveAsFlash() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // A long animation takes a while: the status bar shows how far it is.
     ShowProgress(TProgressStage::psStarting, 0);
-    ExportFlashMovie(*document_, QFile::encodeName(path).toStdString(), kFlashBackground,
-                     [this](int done, int total) { ShowProgress(TProgressStage::psRunning, done * 100 / total); });
+    ExportFlashOnWorker(*document_, QFile::encodeName(path).toStdString(),
+                        [this](int done, int total) { ShowProgress(TProgressStage::psRunning, done * 100 / total); });
   }
   const int loopCount = GetLoopCount(*document_);
   ui_.ShowFlashHtml(document_->Width(), document_->Height(), QFileInfo(path).fileName(), loopCount != 1);

@@ -45,6 +45,26 @@ TEST_F(SaveAsFlashTest, ShowsHowFarItHasComeFrameByFrame) {
   EXPECT_TRUE(QFile::exists(PathOf("movie.swf")));
 }
 
+TEST_F(SaveAsFlashTest, WindowGoesOnWhileTheMovieIsWritten) {
+  // A call posted once the export is under way runs while it still is: the
+  // window's event loop turns meanwhile.
+  OpenAnimation(Recipe().Frames(3));
+  bool posted = false, ranWhileExporting = false;
+  QObject::connect(&editor, &TAnimationEditor::statusChanged, [&] {
+    if (!editor.ProgressVisible() || posted)
+      return;
+    posted = true;
+    QMetaObject::invokeMethod(
+        &editor, [&] { ranWhileExporting = editor.ProgressVisible(); }, Qt::QueuedConnection);
+  });
+  ui.saveAnswers.push_back(PathOf("movie.swf"));
+  editor.DispatchCommand(cmdSaveAsFlash);
+  EXPECT_TRUE(posted);
+  EXPECT_TRUE(ranWhileExporting);
+  EXPECT_EQ(Movie(PathOf("movie.swf")).frameCount, 6);
+  EXPECT_EQ(ui.flashHtmls.size(), 1u);
+}
+
 TEST_F(SaveAsFlashTest, UntitledDocumentProposesDotSwf) {
   ui.saveAnswers.push_back("");
   editor.SaveAsFlash();

@@ -1,0 +1,84 @@
+// How long the main window stops answering while Save As Macromedia Flash
+// writes a large animation: the animation is opened in the window and
+// exported through the command, and a timer ticking every 10 ms measures
+// the longest time between two turns of the event loop, beside the whole
+// time and the peak of the memory it took.
+//
+//   bench_flash_window [FILE.gif]   (default: 150 striped frames, 1920 x 1080)
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "animation_editor.h"
+#include "bench_animations.h"
+#include "bench_user_interface.h"
+#include "command_table.h"
+#include "gif_main_form.h"
+
+using namespace avuz;
+
+namespace {
+
+// The peak resident memory since the last reset, which clear_refs makes
+// start again from what is resident now.
+long PeakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+} // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath("large.gif");
+  if (argc <= 1)
+    bench::StripedAnimation(1920, 1080, 150, 16, 4)->SaveToFile(QFile::encodeName(path).toStdString());
+  bench::BenchUserInterface ui;
+  ui.file = path;
+  ui.save = dir.filePath("large.swf");
+  TfrmGifMain window(ui);
+  window.Action(cmdOpen)->trigger();
+  const TGIFImage& document = window.Editor().Document();
+  if (document.Frames().Count() == 0) {
+    std::fprintf(stderr, "the animation did not open\n");
+    return 1;
+  }
+
+  QElapsedTimer sinceTick, whole;
+  qint64 longest = 0;
+  QTimer ticks;
+  ticks.setInterval(10);
+  QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+  const long before = bench::ResidentKilobytes();
+  ResetPeak();
+  ticks.start();
+  sinceTick.start();
+  whole.start();
+  window.Action(cmdSaveAsFlash)->trigger();
+  longest = std::max(longest, sinceTick.elapsed());
+  const qint64 total = whole.elapsed();
+  const long peak = PeakKilobytes();
+  std::printf("%d frames %d x %d to Flash: %lld ms in all, the window waited %lld ms at most between turns; "
+              "resident memory %ld MB before, at most %ld MB during; movie %lld bytes\n",
+              document.Frames().Count(), document.Width(), document.Height(), static_cast<long long>(total),
+              static_cast<long long>(longest), before / 1024, peak / 1024,
+              static_cast<long long>(QFileInfo(ui.save).size()));
+  return QFileInfo::exists(ui.save) ? 0 : 1;
+}
