@@ -42,11 +42,11 @@ void TBasedSWFStream::SaveToStream(Stream& stream) const {
   restBits.WriteWord(frameCount_);
   stream.Write(head.Bytes().data(), head.Bytes().size());
   if (compressed_) {
-    ZlibDeflater deflater;
+    // Straight into the stream: a large movie is not held twice more.
+    ZlibDeflater deflater(stream);
     deflater.Write(rest.Bytes());
     deflater.Write(body_.Bytes());
-    const std::vector<std::uint8_t> packed = deflater.Finish();
-    stream.Write(packed.data(), packed.size());
+    deflater.Finish();
   } else {
     stream.Write(rest.Bytes().data(), rest.Bytes().size());
     if (!body_.Bytes().empty())
@@ -55,9 +55,7 @@ void TBasedSWFStream::SaveToStream(Stream& stream) const {
 }
 
 void TBasedSWFStream::SaveToFile(const std::string& fileName) const {
-  MemoryStream bytes;
-  SaveToStream(bytes);
-  WriteFileAtomically(fileName, bytes.Bytes());
+  WriteFileAtomically(fileName, [this](Stream& file) { SaveToStream(file); });
 }
 
 template <typename T>

@@ -16,6 +16,8 @@ ZlibDeflater::ZlibDeflater() : state_(std::make_unique<State>()) {
     throw std::runtime_error("zlib could not start a compression stream");
 }
 
+ZlibDeflater::ZlibDeflater(Stream& target) : ZlibDeflater() { target_ = &target; }
+
 ZlibDeflater::~ZlibDeflater() { deflateEnd(&state_->stream); }
 
 void ZlibDeflater::Run(std::span<const std::uint8_t> bytes, int flush) {
@@ -39,7 +41,11 @@ void ZlibDeflater::Run(std::span<const std::uint8_t> bytes, int flush) {
       result = deflate(&z, mode);
       if (result == Z_STREAM_ERROR)
         throw std::runtime_error("zlib compression failed");
-      out_.insert(out_.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+      const std::size_t made = sizeof chunk - z.avail_out;
+      if (target_ && made > 0)
+        target_->Write(chunk, made);
+      else
+        out_.insert(out_.end(), chunk, chunk + made);
     } while (z.avail_out == 0 || (mode == Z_FINISH && result != Z_STREAM_END));
   } while (offset < bytes.size());
 }

@@ -426,6 +426,41 @@ TEST(FlashMovie, MakeStreamCountsFramesAndAddsOneEndTag) {
   EXPECT_EQ(movie.Body().Bytes().size(), 8u);
 }
 
+// Keeps what is written and the largest single write.
+class RecordingStream final : public MemoryStream {
+public:
+  void Write(const void* buffer, std::size_t count) override {
+    largestWrite = std::max(largestWrite, count);
+    MemoryStream::Write(buffer, count);
+  }
+  std::size_t largestWrite = 0;
+};
+
+TEST(FlashMovie, CompressedMovieReachesTheStreamAsItIsMade) {
+  // A picture of noise hardly compresses: over 3 MB that would
+  // be held twice more if the file were made in memory first.
+  Bitmap noise(1024, 1024, PixelFormat::Bits32);
+  std::uint32_t seed = 1;
+  for (int y = 0; y < noise.Height(); ++y)
+    for (int x = 0; x < noise.Width() * 4; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      noise.ScanLine(y)[x] = std::uint8_t(seed >> 24);
+    }
+  TFlashMovie movie(0, 0, 1024, 1024, 10, true);
+  movie.SetCompressed(true);
+  movie.AddImage().LoadFromHandle(noise);
+  movie.ShowFrame(1);
+  movie.MakeStream();
+  RecordingStream stream;
+  movie.SaveToStream(stream);
+  ASSERT_GT(movie.Body().Size(), 3'000'000);
+  EXPECT_LE(stream.largestWrite, 64u * 1024u);
+  const test::SwfFile swf = test::ReadSwf(stream.Bytes());
+  EXPECT_EQ(swf.fileLength, swf.bytes.size());
+  ASSERT_EQ(test::LosslessBitmaps(swf).size(), 1u);
+  EXPECT_EQ(test::LosslessBitmaps(swf)[0].format, 5);
+}
+
 class FlashMovieFile : public test::TempFolderTest {};
 
 TEST_F(FlashMovieFile, SavingOverAnExistingFileReplacesIt) {
