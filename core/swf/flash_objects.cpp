@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
 
 #include "swf/flash_movie.h"
 #include "swf/zlib_deflate.h"
@@ -26,6 +25,40 @@ std::int64_t RoundHalfEven(std::int64_t numerator, std::int64_t denominator) {
   return quotient;
 }
 
+// The colours of a picture as they first appear, up to 256: an open-address
+// table, as a picture has millions of pixels to look up.
+class ColorIndex {
+public:
+  // Not a colour: the top byte of a colour is 0.
+  static constexpr TColor kNoColor = 0xFFFFFFFF;
+
+  ColorIndex() { keys_.fill(kNoColor); }
+  // The colour's index, a new one when it is new; -1 for a 257th colour.
+  int IndexOf(TColor color) {
+    std::uint32_t slot = (color * 2654435761u) >> (32 - kSlotBits);
+    while (keys_[slot] != color) {
+      if (keys_[slot] == kNoColor) {
+        if (colors_.size() == 256)
+          return -1;
+        keys_[slot] = color;
+        values_[slot] = std::uint8_t(colors_.size());
+        colors_.push_back(MakeEntry(color));
+        break;
+      }
+      slot = (slot + 1) & (kSlots - 1);
+    }
+    return values_[slot];
+  }
+  Palette TakeColors() { return std::move(colors_); }
+
+private:
+  static constexpr int kSlotBits = 10;
+  static constexpr std::uint32_t kSlots = 1u << kSlotBits;
+  std::array<TColor, kSlots> keys_;
+  std::array<std::uint8_t, kSlots> values_{};
+  Palette colors_;
+};
+
 } // namespace
 
 // Bitmaps ---------------------------------------------------------------------
@@ -40,7 +73,6 @@ void TFlashImage::LoadFromHandle(const Bitmap& bitmap) {
 }
 
 void TFlashImage::LoadIndexed(const Bitmap& bitmap) {
-  format_ = 3;
   rowWidth_ = (width_ + 3) / 4 * 4;
   std::vector<std::uint8_t> indices(std::size_t(rowWidth_) * std::size_t(height_), 0);
   std::array<bool, 256> used{};
@@ -71,6 +103,11 @@ void TFlashImage::LoadIndexed(const Bitmap& bitmap) {
         row[x] = renumbered[row[x]];
     }
   }
+  CompressColorMapped(std::move(colors), indices);
+}
+
+void TFlashImage::CompressColorMapped(Palette colors, const std::vector<std::uint8_t>& indices) {
+  format_ = 3;
   // A picture without pixels still needs one table entry.
   if (colors.empty())
     colors.push_back({});
@@ -93,48 +130,35 @@ void TFlashImage::LoadDirect(const Bitmap& bitmap) {
     return ColorToRGB(bitmap.Pixel(x, y));
   };
   // At most 256 colours: colour-mapped, the table in the order the colours
-  // first appear.
-  std::unordered_map<TColor, std::uint8_t> indexOf;
-  Palette colors;
+  // first appear (so every entry is used), the rows indexed in the same
+  // pass.
+  rowWidth_ = (width_ + 3) / 4 * 4;
+  std::vector<std::uint8_t> indices(std::size_t(rowWidth_) * std::size_t(height_), 0);
+  ColorIndex table;
   bool fits = true;
   for (int y = 0; y < height_ && fits; ++y) {
     const std::uint8_t* row = bitmap.ScanLine(y);
-    TColor last = 0xFFFFFFFF;
+    std::uint8_t* target = indices.data() + std::size_t(y) * std::size_t(rowWidth_);
+    TColor last = ColorIndex::kNoColor;
+    int lastIndex = 0;
     for (int x = 0; x < width_; ++x) {
       const TColor color = colorAt(row, x, y);
-      if (color == last || indexOf.contains(color)) {
+      if (color != last) {
+        lastIndex = table.IndexOf(color);
+        if (lastIndex < 0) {
+          fits = false;
+          break;
+        }
         last = color;
-        continue;
       }
-      if (colors.size() == 256) {
-        fits = false;
-        break;
-      }
-      indexOf.emplace(color, std::uint8_t(colors.size()));
-      colors.push_back(MakeEntry(color));
-      last = color;
+      target[x] = std::uint8_t(lastIndex);
     }
   }
   if (fits) {
-    Bitmap indexed(width_, height_, PixelFormat::Bits8);
-    indexed.SetColorTable(colors);
-    for (int y = 0; y < height_; ++y) {
-      const std::uint8_t* row = bitmap.ScanLine(y);
-      std::uint8_t* target = indexed.ScanLine(y);
-      TColor last = 0xFFFFFFFF;
-      std::uint8_t lastIndex = 0;
-      for (int x = 0; x < width_; ++x) {
-        const TColor color = colorAt(row, x, y);
-        if (color != last) {
-          last = color;
-          lastIndex = indexOf.at(color);
-        }
-        target[x] = lastIndex;
-      }
-    }
-    LoadIndexed(indexed);
+    CompressColorMapped(table.TakeColors(), indices);
     return;
   }
+  indices = {};
   // Richer pictures: 32 bits per pixel, the first byte unused.
   format_ = 5;
   rowWidth_ = width_ * 4;

@@ -73,6 +73,8 @@ public:
 private:
   void LoadIndexed(const Bitmap& bitmap);
   void LoadDirect(const Bitmap& bitmap);
+  // Format 3 from a table whose entries all are used and padded rows.
+  void CompressColorMapped(Palette colors, const std::vector<std::uint8_t>& indices);
 
   int width_ = 0;
   int height_ = 0;
