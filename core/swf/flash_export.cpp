@@ -32,13 +32,8 @@ const TGIFGraphicControlExtension* LastControlBlock(const TGIFSubImage& frame) {
   return last;
 }
 
-// Frames the painter plays: up to the first empty one.
-int PlayedFrameCount(const TGIFImage& animation) {
-  int count = 0;
-  while (count < animation.Frames().Count() && !animation.Frames()[count].IsEmpty())
-    ++count;
-  return count;
-}
+// The painter passes over empty frames and plays the others.
+bool Played(const TGIFSubImage& frame) { return !frame.IsEmpty(); }
 
 } // namespace
 
@@ -75,18 +70,21 @@ FlashExportResult ExportFlashMovie(TGIFImage& animation, const std::string& file
                              " pixels: Flash players show pictures of at most " + Number(kFlashMaxBitmapSide) +
                              " pixels a side and " + Number(kFlashMaxBitmapPixels) +
                              " pixels in all. Make the animation smaller to export it.");
-  const int played = PlayedFrameCount(animation);
+  int played = 0;
+  for (int i = 0; i < animation.Frames().Count(); ++i)
+    played += Played(animation.Frames()[i]);
   if (played == 0)
-    throw std::runtime_error("The first frame of the animation is empty (0 x 0 pixels): there is nothing to show "
-                             "in a Flash movie.");
+    throw std::runtime_error("Every frame of the animation is empty (0 x 0 pixels): there is nothing to show in a "
+                             "Flash movie.");
 
   FlashExportResult result;
   result.frameRate = FlashFrameRate(ShortestDelay(animation));
   TSWFSlideShowCreator creator;
   creator.CreateMovie(height, width, result.frameRate);
   std::int64_t movieFrames = 0;
-  for (int i = 0; i < played; ++i)
-    movieFrames += creator.FramesFor(FlashFrameDelay(animation.Frames()[i]) * 10) + 1;
+  for (int i = 0; i < animation.Frames().Count(); ++i)
+    if (Played(animation.Frames()[i]))
+      movieFrames += creator.FramesFor(FlashFrameDelay(animation.Frames()[i]) * 10) + 1;
   if (movieFrames > kFlashMaxFrames)
     throw std::runtime_error("The Flash movie would have " + Number(movieFrames) + " frames at " +
                              Number(result.frameRate) + " frames per second, more than the " +

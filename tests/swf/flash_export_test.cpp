@@ -196,15 +196,26 @@ TEST_F(FlashExport, ScreenOfNoPixelsIsRefused) {
   EXPECT_EQ(ErrorOf(image), "The animation is 0 x 0 pixels: a Flash movie needs a picture of at least 1 x 1 pixel.");
 }
 
-TEST_F(FlashExport, FirstFrameEmptyIsRefused) {
+TEST_F(FlashExport, EmptyFramesArePassedOverAsThePreviewPassesThem) {
   TGIFImage image;
   image.SetWidth(5);
   image.SetHeight(5);
   image.GlobalMap().Append(RGB(1, 2, 3));
   AddControl(test::AddFrame(image, 0, 0, 0, 0, {}), 10, dcKeep);
   AddControl(test::AddFrame(image, 0, 0, 5, 5, std::vector<std::uint8_t>(25, 0)), 10, dcKeep);
-  EXPECT_EQ(ErrorOf(image), "The first frame of the animation is empty (0 x 0 pixels): there is nothing to show in "
-                            "a Flash movie.");
+  std::vector<std::pair<int, int>> progress;
+  ExportFlashMovie(image, Path("movie.swf"), kFlashBackground,
+                   [&](int done, int total) { progress.emplace_back(done, total); });
+  EXPECT_EQ(test::ReadSwfFile(Path("movie.swf")).frameCount, 2);
+  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 1}}));
+
+  TGIFImage empty;
+  empty.SetWidth(5);
+  empty.SetHeight(5);
+  empty.GlobalMap().Append(RGB(1, 2, 3));
+  AddControl(test::AddFrame(empty, 0, 0, 0, 0, {}), 10, dcKeep);
+  EXPECT_EQ(ErrorOf(empty), "Every frame of the animation is empty (0 x 0 pixels): there is nothing to show in a "
+                            "Flash movie.");
 }
 
 TEST_F(FlashExport, ScreenBeyondWhatPlayersDrawIsRefusedBeforeAnyWork) {
@@ -239,6 +250,20 @@ TEST_F(FlashExport, MoreMovieFramesThanTheFieldHoldsIsRefused) {
   for (int i = 0; i < 65535; ++i)
     AddControl(test::AddFrame(image, 0, 0, 1, 1, {std::uint8_t(i & 1)}), 10, dcKeep);
   EXPECT_EQ(ErrorOf(image), "The Flash movie would have 131 070 frames at 10 frames per second, more than the 65 535 "
+                            "a Flash movie can hold. Remove frames or make the delays more alike to export it.");
+}
+
+TEST_F(FlashExport, FramesAfterAnEmptyOneCountTowardsTheLimit) {
+  // 32 768 pictures of two frames each would write a frame count of 0.
+  TGIFImage image;
+  image.SetWidth(1);
+  image.SetHeight(1);
+  image.GlobalMap().Append(RGB(1, 2, 3));
+  AddControl(test::AddFrame(image, 0, 0, 1, 1, {0}), 10, dcKeep);
+  AddControl(test::AddFrame(image, 0, 0, 0, 0, {}), 10, dcKeep);
+  for (int i = 0; i < 32767; ++i)
+    AddControl(test::AddFrame(image, 0, 0, 1, 1, {0}), 10, dcKeep);
+  EXPECT_EQ(ErrorOf(image), "The Flash movie would have 65 536 frames at 10 frames per second, more than the 65 535 "
                             "a Flash movie can hold. Remove frames or make the delays more alike to export it.");
 }
 
