@@ -107,6 +107,14 @@ void TFlashMovie::MoveBefore(const TBasedSWFObject& object, const TBasedSWFObjec
 
 void TFlashMovie::MakeStream() {
   body_ = MemoryStream();
+  // Room for the whole body at once: grown step by step, a body of large
+  // bitmaps would be held about twice at its last step.
+  std::size_t expected = 2;
+  for (const auto& object : objects_) {
+    const auto* image = dynamic_cast<const TFlashImage*>(object.get());
+    expected += image ? image->Data().size() + kImageTagOverhead : kTagRoom;
+  }
+  body_.Reserve(expected);
   TBitsEngine be(body_);
   int required = version_;
   int frames = 0;

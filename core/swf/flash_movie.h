@@ -81,6 +81,11 @@ private:
   template <typename T>
   T& Append(std::unique_ptr<T> object);
 
+  // A bitmap tag's header and fields before its data; what any other tag
+  // of this system takes at most, as a rule.
+  static constexpr std::size_t kImageTagOverhead = 14;
+  static constexpr std::size_t kTagRoom = 64;
+
   std::vector<std::unique_ptr<TBasedSWFObject>> objects_;
   int nextCharacterId_ = 1;
   int currentFrame_ = 0;

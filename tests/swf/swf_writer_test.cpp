@@ -436,9 +436,8 @@ public:
   std::size_t largestWrite = 0;
 };
 
-TEST(FlashMovie, CompressedMovieReachesTheStreamAsItIsMade) {
-  // A picture of noise hardly compresses: over 3 MB that would
-  // be held twice more if the file were made in memory first.
+// Noise hardly compresses: a 1024 x 1024 picture keeps over 3 MB.
+Bitmap NoisePicture() {
   Bitmap noise(1024, 1024, PixelFormat::Bits32);
   std::uint32_t seed = 1;
   for (int y = 0; y < noise.Height(); ++y)
@@ -446,9 +445,15 @@ TEST(FlashMovie, CompressedMovieReachesTheStreamAsItIsMade) {
       seed = seed * 1664525u + 1013904223u;
       noise.ScanLine(y)[x] = std::uint8_t(seed >> 24);
     }
+  return noise;
+}
+
+TEST(FlashMovie, CompressedMovieReachesTheStreamAsItIsMade) {
+  // Megabytes that would be held twice more if the file were made in
+  // memory first.
   TFlashMovie movie(0, 0, 1024, 1024, 10, true);
   movie.SetCompressed(true);
-  movie.AddImage().LoadFromHandle(noise);
+  movie.AddImage().LoadFromHandle(NoisePicture());
   movie.ShowFrame(1);
   movie.MakeStream();
   RecordingStream stream;
@@ -459,6 +464,21 @@ TEST(FlashMovie, CompressedMovieReachesTheStreamAsItIsMade) {
   EXPECT_EQ(swf.fileLength, swf.bytes.size());
   ASSERT_EQ(test::LosslessBitmaps(swf).size(), 1u);
   EXPECT_EQ(test::LosslessBitmaps(swf)[0].format, 5);
+}
+
+TEST(FlashMovie, BodyTakesTheRoomOfItsTagsOnly) {
+  // Grown tag by tag, the body's buffer would end up to twice its size.
+  TFlashMovie movie(0, 0, 1024, 1024, 10, true);
+  TFlashImage& image = movie.AddImage();
+  image.LoadFromHandle(NoisePicture());
+  TFlashShape& shape = movie.AddRectangle(0, 0, 1024, 1024);
+  shape.SetImageFill(image, 2, 1.0, 1.0);
+  movie.PlaceObject(shape, 2).ColorTransform().SetAlphaAdd(-128);
+  movie.ShowFrame(3);
+  movie.MakeStream();
+  const std::vector<std::uint8_t>& body = movie.Body().Bytes();
+  ASSERT_GT(body.size(), 3'000'000u);
+  EXPECT_LE(body.capacity(), body.size() + 4096);
 }
 
 class FlashMovieFile : public test::TempFolderTest {};
