@@ -12,14 +12,12 @@ namespace avuz {
 
 FlashExportResult ExportFlashOnWorker(TGIFImage& animation, const std::string& fileName,
                                       const std::function<void(int, int)>& progress) {
-  // The copy shares the pixels. Copying is quick and must not show in the
-  // progress bar, and the copy's callbacks would reach the window from the
-  // worker.
+  // The copy shares the pixels and takes no callbacks along. Copying is
+  // quick and must not show in the progress bar.
   TGIFImage copy;
   const auto shownProgress = std::exchange(animation.OnProgress, nullptr);
   copy.Assign(&animation);
   animation.OnProgress = shownProgress;
-  copy.OnDiagnostic = nullptr;
   QEventLoop loop;
   FlashExportResult result;
   std::exception_ptr error;
