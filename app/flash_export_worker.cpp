@@ -1,12 +1,9 @@
 #include "flash_export_worker.h"
 
-#include <QEventLoop>
-#include <QMetaObject>
-#include <exception>
-#include <thread>
 #include <utility>
 
 #include "gif/gif_image.h"
+#include "run_on_worker.h"
 
 namespace avuz {
 
@@ -18,23 +15,14 @@ FlashExportResult ExportFlashOnWorker(TGIFImage& animation, const std::string& f
   const auto shownProgress = std::exchange(animation.OnProgress, nullptr);
   copy.Assign(&animation);
   animation.OnProgress = shownProgress;
-  QEventLoop loop;
   FlashExportResult result;
-  std::exception_ptr error;
-  std::thread worker([&] {
-    try {
-      result = ExportFlashMovie(copy, fileName, kFlashBackground, [&](int done, int total) {
-        QMetaObject::invokeMethod(&loop, [&progress, done, total] { progress(done, total); }, Qt::QueuedConnection);
-      });
-    } catch (...) {
-      error = std::current_exception();
-    }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  worker.join();
-  if (error)
-    std::rethrow_exception(error);
+  RunOnWorker(
+      [&](const PostToCaller& post) {
+        result = ExportFlashMovie(copy, fileName, kFlashBackground, [&](int done, int total) {
+          post([&progress, done, total] { progress(done, total); });
+        });
+      },
+      QEventLoop::ExcludeUserInputEvents);
   return result;
 }
 

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -20,12 +19,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <exception>
-#include <thread>
 
 #include "bitmap_image.h"
 #include "busy_cursor.h"
 #include "gif/gif_image.h"
 #include "optimize/frame_export.h"
+#include "run_on_worker.h"
 
 namespace avuz {
 
@@ -373,21 +372,17 @@ FrameExportResult TfrmExporter::ExportOnWorker(const std::vector<int>& frames, c
   exporting_ = true;
   btnOk->setEnabled(false);
   btnCancel->setEnabled(false);
-  QEventLoop loop;
   FrameExportResult result;
   std::exception_ptr error;
-  std::thread worker([&] {
-    try {
-      result = ExportFrames(document, frames, chosenName, options, [this](int done, int) {
-        QMetaObject::invokeMethod(Progress, [this, done] { Progress->setValue(done); }, Qt::QueuedConnection);
+  try {
+    RunOnWorker([&](const PostToCaller& post) {
+      result = ExportFrames(document, frames, chosenName, options, [this, &post](int done, int) {
+        post([this, done] { Progress->setValue(done); });
       });
-    } catch (...) {
-      error = std::current_exception();
-    }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec();
-  worker.join();
+    });
+  } catch (...) {
+    error = std::current_exception();
+  }
   btnOk->setEnabled(true);
   btnCancel->setEnabled(true);
   exporting_ = false;

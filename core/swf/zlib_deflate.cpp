@@ -61,10 +61,4 @@ std::vector<std::uint8_t> ZlibDeflater::Finish() {
   return std::move(out_);
 }
 
-std::vector<std::uint8_t> ZlibCompress(std::span<const std::uint8_t> bytes) {
-  ZlibDeflater deflater;
-  deflater.Write(bytes);
-  return deflater.Finish();
-}
-
 } // namespace avuz

@@ -33,6 +33,4 @@ private:
   std::vector<std::uint8_t> out_;
 };
 
-std::vector<std::uint8_t> ZlibCompress(std::span<const std::uint8_t> bytes);
-
 } // namespace avuz
