@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli_options.h"
 #include "color/reduce_colors.h"
 #include "commands.h"
 #include "common/stream.h"
@@ -50,7 +51,7 @@ int Lookup(const Named (&table)[N], const std::string& name, const char* what) {
   for (const Named& entry : table)
     if (name == entry.name)
       return entry.value;
-  throw std::invalid_argument(std::string("unknown ") + what + " '" + name + "'");
+  throw UsageError(std::string("unknown ") + what + " '" + name + "'");
 }
 
 struct ReduceOptions {
@@ -66,7 +67,7 @@ ReduceOptions Parse(const Args& args) {
     const std::string& arg = args[i];
     auto value = [&]() -> const std::string& {
       if (i + 1 >= args.size())
-        throw std::invalid_argument("option '" + arg + "' needs a value");
+        throw UsageError("option '" + arg + "' needs a value");
       return args[++i];
     };
     if (arg == "--help" || arg == "-h") {
@@ -84,9 +85,9 @@ ReduceOptions Parse(const Args& args) {
         end = 0;
       }
       if (end == 0 || end != text.size() || options.bits < 3 || options.bits > 8)
-        throw std::invalid_argument("--bits must be a number from 3 to 8, not '" + text + "'");
+        throw UsageError("--bits must be a number from 3 to 8, not '" + text + "'");
     } else if (arg.size() > 1 && arg[0] == '-') {
-      throw std::invalid_argument("unknown option '" + arg + "'");
+      throw UsageError("unknown option '" + arg + "'");
     } else if (positional == 0) {
       options.input = arg;
       ++positional;
@@ -94,7 +95,7 @@ ReduceOptions Parse(const Args& args) {
       options.output = arg;
       ++positional;
     } else {
-      throw std::invalid_argument("unexpected argument '" + arg + "'");
+      throw UsageError("unexpected argument '" + arg + "'");
     }
   }
   return options;

@@ -146,7 +146,12 @@ TEST_F(Cli, ReduceWritesAnEightBitBitmap) {
   const Bitmap reduced = ReadBmp(ReadWholeFile(Path("out.bmp")));
   EXPECT_EQ(reduced.Format(), PixelFormat::Bits8);
   EXPECT_EQ(reduced.Width(), 5);
-  EXPECT_EQ(RunCli("reduce " + Path("in.bmp") + " " + Path("x.bmp") + " --method bogus").exitCode, 2);
+  // A command line that does not fit is exit code 2, never a file error.
+  for (const char* options : {"--method bogus", "--method web216 --dither bogus", "--method bogus --dither nearest",
+                              "--method web216 --dither nearest --bits 9", "--method web216 --dither nearest --fast",
+                              "--method web216 --dither nearest extra.bmp", "--method web216 --dither"}) {
+    EXPECT_EQ(RunCli("reduce " + Path("in.bmp") + " " + Path("x.bmp") + " " + options).exitCode, 2) << options;
+  }
   EXPECT_FALSE(fs::exists(Path("x.bmp")));
 }
 
