@@ -17,8 +17,28 @@ std::string EscapeHtmlAttribute(const std::string& text) {
   return escaped;
 }
 
+std::string RelativeUrlForFileName(const std::string& fileName) {
+  // A browser reads "#" as a fragment, "?" as a query, "%" as an escape,
+  // "\\" as a folder, a ":" in the first segment as a scheme, and drops
+  // blanks and control characters: each would load another file.
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url;
+  url.reserve(fileName.size());
+  for (const char c : fileName) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F || c == '%' || c == '#' || c == '?' || c == '\\' || c == ':') {
+      url += '%';
+      url += kHex[byte >> 4];
+      url += kHex[byte & 15];
+    } else {
+      url += c;
+    }
+  }
+  return url;
+}
+
 std::string HtmlImageTag(const HtmlImageTagFields& fields) {
-  std::string tag = "<img src=\"" + EscapeHtmlAttribute(fields.fileName) + "\" height=\"" +
+  std::string tag = "<img src=\"" + EscapeHtmlAttribute(RelativeUrlForFileName(fields.fileName)) + "\" height=\"" +
                     std::to_string(fields.height) + "\" width=\"" + std::to_string(fields.width) + "\"";
   if (!fields.hint.empty())
     tag += " alt=\"" + EscapeHtmlAttribute(fields.hint) + "\"";

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 #include "imaging/export_settings.h"
 #include "imaging/html_image_tag.h"
@@ -85,6 +87,19 @@ TEST(HtmlImageTag, ValuesAreEscapedSoTheyCannotBreakThePage) {
             "<a href=\"x.html?a=1&amp;b=&quot;2&quot;\"><img src=\"a&amp;b.gif\" height=\"1\" width=\"1\" "
             "alt=\"5 &gt; 3 &quot;quoted&quot; &lt;b&gt;\" border=\"1&quot;onload=&quot;x\"></a>");
   EXPECT_EQ(EscapeHtmlAttribute("it's plain"), "it's plain");
+}
+
+TEST(HtmlImageTag, TheSourceNamesTheFileWhateverItsName) {
+  // Each name must reach a browser as a relative URL of that very file.
+  const std::pair<std::string, std::string> cases[] = {
+      {"sale#1.gif", "sale%231.gif"},      {"why?.gif", "why%3F.gif"},
+      {"100%25.gif", "100%2525.gif"},      {"my walk.gif", "my%20walk.gif"},
+      {"c:walk.gif", "c%3Awalk.gif"},      {"a\\b.gif", "a%5Cb.gif"},
+      {"tab\there.gif", "tab%09here.gif"}, {"Käse.gif", "Käse.gif"},
+      {"a&b.gif", "a&amp;b.gif"},          {"say \"hi\".gif", "say%20&quot;hi&quot;.gif"},
+  };
+  for (const auto& [name, src] : cases)
+    EXPECT_EQ(HtmlImageTag({name, 1, 1, "", "", ""}), "<img src=\"" + src + "\" height=\"1\" width=\"1\">") << name;
 }
 
 } // namespace
