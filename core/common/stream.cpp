@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <unistd.h>
 #include <utility>
@@ -137,6 +139,24 @@ std::string TemporaryNameFor(const std::string& fileName) {
   return kHidden + fileName.substr(0, kept) + kUnique;
 }
 
+// Creates the file of pattern with its trailing "XXXXXX" made unique, with
+// the permissions a new file gets (mkstemp's are private whatever the
+// umask); answers the descriptor or -1 with errno set.
+int CreateUniqueFile(std::string& pattern) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+  const std::size_t unique = pattern.size() - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (std::size_t i = unique; i < pattern.size(); ++i)
+      pattern[i] = kLetters[letter(random)];
+    const int fd = open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  return -1;
+}
+
 } // namespace
 
 void WriteFileAtomically(const std::string& path, const std::function<void(Stream&)>& write) {
@@ -144,7 +164,7 @@ void WriteFileAtomically(const std::string& path, const std::function<void(Strea
   const fs::path target(path);
   std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) /
                         TemporaryNameFor(target.filename().string());
-  const int fd = mkstemp(pattern.data());
+  const int fd = CreateUniqueFile(pattern);
   if (fd < 0)
     ThrowSystemError("Cannot create a file beside", path);
   close(fd);
@@ -152,12 +172,12 @@ void WriteFileAtomically(const std::string& path, const std::function<void(Strea
     FileStream file(pattern, FileStream::Mode::Create);
     write(file);
     file.Close();
-    // mkstemp creates the file private; give it what the old file had.
+    // A file that is replaced keeps its permissions; a new one has those
+    // the user's umask gives, as any file the user creates.
     std::error_code missing;
     const fs::file_status old = fs::status(target, missing);
-    fs::permissions(pattern, fs::exists(old) ? old.permissions()
-                                             : fs::perms::owner_read | fs::perms::owner_write |
-                                                   fs::perms::group_read | fs::perms::others_read);
+    if (fs::exists(old))
+      fs::permissions(pattern, old.permissions());
     fs::rename(pattern, target);
   } catch (...) {
     std::error_code ignored;

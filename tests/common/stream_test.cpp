@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
@@ -42,6 +43,25 @@ TEST(WriteFileAtomically, ReplacesTheTargetOnlyAfterAWholeWrite) {
   EXPECT_EQ(ReadWholeFile(target), second);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
   std::filesystem::remove_all(dir);
+}
+
+TEST(WriteFileAtomically, ANewFileFollowsTheUmaskAndAReplacedOneKeepsItsPermissions) {
+  namespace fs = std::filesystem;
+  const auto dir = fs::temp_directory_path() / "avuz_atomic_perms_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::vector<std::uint8_t> bytes{1, 2, 3};
+  const mode_t before = umask(077);
+  WriteFileAtomically((dir / "private.gif").string(), bytes);
+  umask(022);
+  WriteFileAtomically((dir / "shared.gif").string(), bytes);
+  fs::permissions(dir / "shared.gif", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  WriteFileAtomically((dir / "shared.gif").string(), bytes);
+  umask(before);
+  EXPECT_EQ(fs::status(dir / "private.gif").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(dir / "shared.gif").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::remove_all(dir);
 }
 
 } // namespace
