@@ -42,7 +42,10 @@ int ParseNumber(const std::string& text, const std::string& what) {
   return std::stoi(text);
 }
 
-std::vector<int> ParseFrames(const std::string& list) {
+// The frames of the list; a range is taken only as far as the animation
+// goes (a range to 999999999 would otherwise hold a billion numbers), and
+// what lies beyond it is named in beyond.
+std::vector<int> ParseFrames(const std::string& list, int frameCount, std::vector<std::string>& beyond) {
   std::vector<int> frames;
   std::size_t start = 0;
   while (start <= list.size()) {
@@ -56,8 +59,10 @@ std::vector<int> ParseFrames(const std::string& list) {
       const int last = ParseNumber(part.substr(dash + 1), "--frames");
       if (last < first)
         throw UsageError("--frames range '" + part + "' runs backwards");
-      for (int frame = first; frame <= last; ++frame)
+      for (int frame = first; frame <= std::min(last, frameCount - 1); ++frame)
         frames.push_back(frame);
+      if (last >= frameCount)
+        beyond.push_back(std::to_string(std::max(first, frameCount)) + "-" + std::to_string(last));
     }
     start = comma + 1;
   }
@@ -146,8 +151,9 @@ int RunExport(const Args& args) {
   TGIFImage image;
   image.LoadFromFile(positional[0]);
   std::vector<int> frames;
+  std::vector<std::string> beyond;
   if (values.count("--frames")) {
-    frames = ParseFrames(values["--frames"]);
+    frames = ParseFrames(values["--frames"], image.Frames().Count(), beyond);
   } else {
     for (int frame = 0; frame < image.Frames().Count(); ++frame)
       frames.push_back(frame);
@@ -158,7 +164,9 @@ int RunExport(const Args& args) {
   for (const FrameExportFailure& failure : result.failures)
     std::fprintf(stderr, "avuzidar-cli export: frame %d: %s%s%s\n", failure.frame, failure.file.c_str(),
                  failure.file.empty() ? "" : ": ", failure.message.c_str());
-  return result.failures.empty() ? 0 : 1;
+  for (const std::string& range : beyond)
+    std::fprintf(stderr, "avuzidar-cli export: frames %s: There is no such frame\n", range.c_str());
+  return result.failures.empty() && beyond.empty() ? 0 : 1;
 }
 
 } // namespace avuz::cli

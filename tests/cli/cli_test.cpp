@@ -204,6 +204,12 @@ TEST_F(Cli, ExportRefusesWhatDoesNotFitAndReportsFailedFrames) {
   EXPECT_EQ(beyond.exitCode, 1);
   EXPECT_NE(beyond.err.find("frame 999"), std::string::npos) << beyond.err;
   EXPECT_TRUE(fs::exists(Path("xGA10.jpg"))) << "the other frames are written";
+  // A range reaching past the animation is cut there and reported once,
+  // however far it reaches.
+  const test::ProgramRun range = RunCli("export " + file + " " + Path("r.jpg") + " --format jpg --frames 1-5000");
+  EXPECT_EQ(range.exitCode, 1);
+  EXPECT_EQ(range.err, "avuzidar-cli export: frames 3-5000: There is no such frame\n");
+  EXPECT_TRUE(fs::exists(Path("rGA11.jpg")) && fs::exists(Path("rGA12.jpg")));
   EXPECT_EQ(RunCli("export --help").exitCode, 0);
 }
 
