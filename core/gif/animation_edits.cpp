@@ -212,7 +212,12 @@ std::vector<int> OrderMovingSelectionTo(const std::vector<bool>& selected, int t
 void NormaliseAnimation(TGIFImage& animation, bool forPlayback, TColor background) {
   if (animation.IsEmpty())
     return;
-  if (animation.GlobalMap().Count() == 0) {
+  // A frame without a table of its own shows black, as browsers show it;
+  // the web palette in the global table would colour it.
+  const bool framesUseTheGlobalTable =
+      std::any_of(animation.Frames().begin(), animation.Frames().end(),
+                  [](const auto& frame) { return !frame->IsEmpty() && frame->LocalMap().Count() == 0; });
+  if (animation.GlobalMap().Count() == 0 && !framesUseTheGlobalTable) {
     for (const PaletteEntry& entry : MakeNetscapePalette())
       animation.GlobalMap().Append(EntryColor(entry));
     animation.PaletteModified();

@@ -61,7 +61,8 @@ std::vector<int> OrderMovingSelection(const std::vector<bool>& selected, int ste
 std::vector<int> OrderMovingSelectionTo(const std::vector<bool>& selected, int target);
 
 // Tidies an animation before it is written (forPlayback false) or played:
-// an empty global table becomes the web palette, a looping block on a later
+// an empty global table becomes the web palette (unless a frame without a
+// local table shows it as black), a looping block on a later
 // frame moves to the first, and only the last control block of a frame
 // stays. background is the colour shown behind a transparent first frame
 // smaller than the screen during playback.

@@ -2,6 +2,7 @@
 
 #include "support/animation_recipe.h"
 #include "gif/animation_edits.h"
+#include "gif/animation_frames.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
@@ -122,6 +123,21 @@ TEST(NormaliseAnimation, GivesAnEmptyGlobalTableTheWebPalette) {
   TGIFImage empty;
   NormaliseAnimation(empty, false, 0);
   EXPECT_EQ(empty.GlobalMap().Count(), 0);
+}
+
+TEST(NormaliseAnimation, AFrameWithoutAnyTableStaysBlackWhenSavedAndPlayed) {
+  // Browsers show such pixels black; the web palette would colour them.
+  for (bool forPlayback : {false, true}) {
+    TGIFImage image;
+    test::AddFrame(image, 0, 0, 2, 2, {0, 1, 2, 3}, 4);
+    test::AddFrame(image, 0, 0, 2, 1, {1, 3});
+    NormaliseAnimation(image, forPlayback, 0);
+    auto saved = test::Load(test::Save(image));
+    const std::vector<TComposedFrame> frames = ComposeAnimationFrames(*saved, RGB(255, 255, 255));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].Picture.Pixel(0, 0), RGB(0, 0, 0)) << forPlayback;
+    EXPECT_EQ(frames[1].Picture.Pixel(1, 0), RGB(0, 0, 0)) << forPlayback;
+  }
 }
 
 TEST(NormaliseAnimation, MovesAStrayLoopBlockToTheFirstFrameWithItsCount) {
