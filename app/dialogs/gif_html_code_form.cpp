@@ -1,5 +1,8 @@
 #include "dialogs/gif_html_code_form.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -144,7 +147,9 @@ void TfrmGifHTMLCode::udBorderClick(bool up) {
   const int typed = txtBorder->text().trimmed().toInt(&isNumber);
   if (isNumber)
     borderPosition_ = std::max(0, typed);
-  borderPosition_ = up ? borderPosition_ + 1 : std::max(0, borderPosition_ - 1);
+  // Without wrap-around: the largest number stays where it is.
+  borderPosition_ = up ? borderPosition_ + (borderPosition_ < std::numeric_limits<int>::max())
+                       : std::max(0, borderPosition_ - 1);
   txtBorder->setText(QString::number(borderPosition_));
 }
 

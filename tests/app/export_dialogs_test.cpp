@@ -81,6 +81,11 @@ TEST_F(HtmlCodeTest, TheUpDownStepsTheBorderAndNeverGoesBelowZero) {
   form.txtBorder->setText("7");
   form.udBorderUp->click();
   EXPECT_EQ(form.txtBorder->text(), "8");
+  // No wrap-around at the top either.
+  form.txtBorder->setText("2147483647");
+  form.udBorderUp->click();
+  EXPECT_EQ(form.txtBorder->text(), "2147483647");
+  form.txtBorder->setText("8");
 
   // The arrow keys in the field step it as the buttons do.
   const auto press = [&](Qt::Key key) {
