@@ -82,13 +82,14 @@ namespace {
 
 } // namespace
 
-FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
+FileStream::FileStream(const std::string& path, Mode mode, const std::string& shownName)
+    : path_(shownName.empty() ? path : shownName) {
   file_ = std::fopen(path.c_str(), mode == Mode::Read ? "rb" : "wb");
   if (!file_)
-    ThrowSystemError("Cannot open", path);
+    ThrowSystemError("Cannot open", path_);
   if (mode == Mode::Read) {
     if (std::fseek(file_, 0, SEEK_END) != 0)
-      ThrowSystemError("Cannot read", path);
+      ThrowSystemError("Cannot read", path_);
     size_ = std::ftell(file_);
     std::rewind(file_);
   }
@@ -169,7 +170,8 @@ void WriteFileAtomically(const std::string& path, const std::function<void(Strea
     ThrowSystemError("Cannot create a file beside", path);
   close(fd);
   try {
-    FileStream file(pattern, FileStream::Mode::Create);
+    // The temporary name means nothing to the user: errors name the target.
+    FileStream file(pattern, FileStream::Mode::Create, path);
     write(file);
     file.Close();
     // A file that is replaced keeps its permissions; a new one has those
@@ -178,7 +180,10 @@ void WriteFileAtomically(const std::string& path, const std::function<void(Strea
     const fs::file_status old = fs::status(target, missing);
     if (fs::exists(old))
       fs::permissions(pattern, old.permissions());
-    fs::rename(pattern, target);
+    std::error_code renamed;
+    fs::rename(pattern, target, renamed);
+    if (renamed)
+      throw std::runtime_error("Cannot write \"" + path + "\": " + renamed.message());
   } catch (...) {
     std::error_code ignored;
     fs::remove(pattern, ignored);

@@ -93,7 +93,9 @@ private:
 class FileStream : public Stream {
 public:
   enum class Mode { Read, Create };
-  FileStream(const std::string& path, Mode mode);
+  // Errors name shownName when one is given (the file the user asked for,
+  // where path is a temporary one), else path.
+  FileStream(const std::string& path, Mode mode, const std::string& shownName = {});
   ~FileStream() override;
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;

@@ -42,6 +42,18 @@ TEST(WriteFileAtomically, ReplacesTheTargetOnlyAfterAWholeWrite) {
                std::runtime_error);
   EXPECT_EQ(ReadWholeFile(target), second);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+
+  // A target that cannot be replaced is named in the error, not the
+  // temporary file that was removed again.
+  const auto folder = dir / "a folder";
+  std::filesystem::create_directory(folder);
+  try {
+    WriteFileAtomically(folder.string(), first);
+    ADD_FAILURE() << "a folder was replaced";
+  } catch (const std::exception& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("Cannot write \"" + folder.string() + "\": ", 0), 0u) << error.what();
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
   std::filesystem::remove_all(dir);
 }
 
