@@ -241,9 +241,12 @@ void TfrmExporter::showEvent(QShowEvent* event) {
 }
 
 void TfrmExporter::lbExportClick() {
+  // A press makes a row current and its release clicks it: the frame
+  // shown is not composed again (that plays every frame before it).
   const int row = lbExport->currentRow();
-  if (row < 0 || !request_.document)
+  if (row < 0 || !request_.document || row == previewRow_)
     return;
+  previewRow_ = row;
   sbPreview->setUpdatesEnabled(false);
   // A frame that cannot be shown leaves the preview empty.
   const Bitmap picture = ComposedFrame(*request_.document, row);

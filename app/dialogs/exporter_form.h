@@ -97,6 +97,7 @@ private:
   UserInterface::ExporterRequest request_;
   int gifPaletteChoice_ = 0;
   bool previewShown_ = false;
+  int previewRow_ = -1;
   bool exporting_ = false;
 };
 

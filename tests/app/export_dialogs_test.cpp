@@ -172,6 +172,11 @@ TEST_F(ExporterTest, TheFormListsTheFramesWithTheMainSelection) {
     form.lbExport->setCurrentRow(1, QItemSelectionModel::NoUpdate);
     form.lbExportClick();
     EXPECT_EQ(form.imgPreview->pixmap().size(), QSize(5, 4));
+    // A click: the press makes the row current, the release clicks it.
+    form.lbExport->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+    const qint64 shown = form.imgPreview->pixmap().cacheKey();
+    emit form.lbExport->itemClicked(form.lbExport->item(2));
+    EXPECT_EQ(form.imgPreview->pixmap().cacheKey(), shown) << "the frame shown was composed again";
   });
   ASSERT_EQ(ui.exporterDialogs.size(), 1u);
   EXPECT_EQ(ui.exporterDialogs[0].document, &editor.Document());
