@@ -1,6 +1,8 @@
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli_options.h"
@@ -22,7 +24,8 @@ const char* const kMakeHelp =
     "frames). Pictures: GIF, JPEG (.jpg, .jif), BMP, DCX, ICO, PBM, PGM, PPM,\n"
     "PCX, PICT (.pic), PNG, Utah RLE, TGA, TIFF (.tif), WMF, WPG. A picture\n"
     "that cannot be read is reported and left out; the exit code is then 1.\n"
-    "OUT appears (or is replaced) only when the whole file was written.\n"
+    "OUT appears (or is replaced) only when the whole file was written; an\n"
+    "existing OUT that is not a GIF file is never replaced.\n"
     "  --delay SECONDS  each frame's delay, 0 to 100 (default 1)\n"
     "  --loop N|forever plays N times, or forever (default; 0 is forever too)\n"
     "  --palette NAME   local: a palette per frame (default); global: one\n"
@@ -159,6 +162,19 @@ private:
   const MakeOptions& options_;
 };
 
+// OUT comes first; a command line that puts it last would replace the
+// first picture with the animation. An existing file is replaced only when
+// it is a GIF.
+void RefuseToReplaceAPicture(const std::string& output) {
+  std::ifstream existing(output, std::ios::binary);
+  if (!existing)
+    return;
+  char signature[4] = {};
+  existing.read(signature, sizeof signature);
+  if (existing.gcount() > 0 && std::string_view(signature, std::size_t(existing.gcount())) != "GIF8")
+    throw UsageError("'" + output + "' is not a GIF file and is not replaced (the animation's name comes first)");
+}
+
 } // namespace
 
 int RunMake(const Args& args) {
@@ -171,6 +187,7 @@ int RunMake(const Args& args) {
     std::fputs(kMakeHelp, stderr);
     return 2;
   }
+  RefuseToReplaceAPicture(options.output);
   TGIFImage animation;
   OptionPrompts prompts(options);
   TImportPass(animation, prompts, false).Append(options.pictures);

@@ -92,6 +92,21 @@ TEST_F(MakeCli, UsageErrors) {
     EXPECT_FALSE(run.err.empty()) << arguments;
   }
   EXPECT_FALSE(std::filesystem::exists(Path("o.gif")));
+
+  // The animation's name put last: the first picture is not replaced.
+  const std::vector<std::uint8_t> picture = ReadWholeFile(good);
+  const std::string other = Picture("other.png", "PNG", test::FewColorPicture());
+  const test::ProgramRun swapped = RunCli("make " + good + " " + other + " " + Path("new.gif"));
+  EXPECT_EQ(swapped.exitCode, 2);
+  EXPECT_NE(swapped.err.find("is not a GIF file"), std::string::npos) << swapped.err;
+  EXPECT_EQ(ReadWholeFile(good), picture);
+  // An existing animation is replaced as before; an empty file too.
+  test::WriteBytes(Path("old.gif"), {'G', 'I', 'F', '8', '9', 'a'});
+  test::WriteBytes(Path("blank.gif"), {});
+  EXPECT_EQ(RunCli("make " + Path("old.gif") + " " + good).exitCode, 0);
+  EXPECT_EQ(RunCli("make " + Path("blank.gif") + " " + good).exitCode, 0);
+  EXPECT_EQ(test::Load(ReadWholeFile(Path("old.gif")))->Frames().Count(), 1);
+
   const test::ProgramRun help = RunCli("make --help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--palette NAME"), std::string::npos);
