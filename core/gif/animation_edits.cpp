@@ -54,10 +54,21 @@ void SetFrameDelay(TGIFSubImage& frame, int hundredths) {
 
 void SetFrameDisposal(TGIFSubImage& frame, int disposal) { EnsureControlBlock(frame, dcNone).SetDisposal(disposal); }
 
+namespace {
+
+// The block that governs the looping: the first frame's last one, or else
+// the one a save moves to the first frame (browsers honour it where it is).
+const TGIFAppExtNSLoop* GoverningLoopBlock(const TGIFImage& animation) {
+  for (const auto& frame : animation.Frames())
+    if (const TGIFAppExtNSLoop* last = LastLoopBlock(*frame))
+      return last;
+  return nullptr;
+}
+
+} // namespace
+
 int GetLoopCount(const TGIFImage& animation) {
-  if (animation.IsEmpty())
-    return 1;
-  const TGIFAppExtNSLoop* last = LastLoopBlock(animation.Frames()[0]);
+  const TGIFAppExtNSLoop* last = GoverningLoopBlock(animation);
   if (!last)
     return 1;
   return last->RepeatCount() == 0 ? 0 : last->RepeatCount() + 1;
@@ -66,6 +77,14 @@ int GetLoopCount(const TGIFImage& animation) {
 void SetLoopCount(TGIFImage& animation, int count) {
   if (animation.IsEmpty())
     return;
+  // A block on a later frame would be moved to the first when saving and
+  // override the count chosen here.
+  for (int f = 1; f < animation.Frames().Count(); ++f) {
+    TGIFExtensionList& later = animation.Frames()[f].Extensions();
+    for (int i = later.Count() - 1; i >= 0; --i)
+      if (dynamic_cast<TGIFAppExtNSLoop*>(&later[i]))
+        later.Delete(i);
+  }
   TGIFExtensionList& extensions = animation.Frames()[0].Extensions();
   bool hadBlock = false;
   for (int i = extensions.Count() - 1; i >= 0; --i) {

@@ -32,10 +32,12 @@ void SetFrameDisposal(TGIFSubImage& frame, int disposal);
 constexpr int kMaxPlayCount = 0x10000;
 
 // The number of times the animation plays in a browser: 1 without a looping
-// block, 0 for forever, otherwise the block's extra repetitions plus one.
+// block, 0 for forever, otherwise the block's extra repetitions plus one. A
+// block on a later frame counts when the first frame has none.
 int GetLoopCount(const TGIFImage& animation);
 // Stores what GetLoopCount answers: no block for 1, 0 for forever, N - 1 for
-// N > 1, whether or not a block exists. Larger counts are clamped.
+// N > 1, whether or not a block exists, on the first frame only (blocks
+// on later frames go). Larger counts are clamped.
 void SetLoopCount(TGIFImage& animation, int count);
 // A looping block for count plays at the front of the frame's extensions;
 // nothing for 1.

@@ -88,6 +88,21 @@ TEST(AnimationEdits, GetLoopCountReadsWhatFilesStore) {
   }
 }
 
+TEST(AnimationEdits, ALoopBlockOnALaterFrameIsTheCountShownAndTheOneChanged) {
+  // Browsers honour it there, and a save moves it to the first frame.
+  auto image = MakeAnimation(Recipe().Frames(3).Repeat(std::nullopt));
+  AddLoopExtension(*image, 2, 3);
+  EXPECT_EQ(GetLoopCount(*image), 3);
+  for (int chosen : {1, 5}) {
+    auto copy = test::Load(test::Save(*image));
+    SetLoopCount(*copy, chosen);
+    NormaliseAnimation(*copy, false, 0);
+    auto saved = test::Load(test::Save(*copy));
+    EXPECT_EQ(GetLoopCount(*saved), chosen);
+    EXPECT_EQ(LoopBlockCount(*saved), chosen == 1 ? 0 : 1);
+  }
+}
+
 TEST(AnimationEdits, AddLoopExtensionPutsTheBlockFirst) {
   auto image = MakeAnimation(Recipe().Frames(2).Repeat(std::nullopt));
   AddLoopExtension(*image, 1, 1);
