@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <unistd.h>
 #include <utility>
@@ -88,6 +89,12 @@ FileStream::FileStream(const std::string& path, Mode mode, const std::string& sh
   if (!file_)
     ThrowSystemError("Cannot open", path_);
   if (mode == Mode::Read) {
+    // A folder opens for reading but has no bytes: its "size" is huge.
+    struct stat status {};
+    if (fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
+      errno = EISDIR;
+      ThrowSystemError("Cannot read", path_);
+    }
     if (std::fseek(file_, 0, SEEK_END) != 0)
       ThrowSystemError("Cannot read", path_);
     size_ = std::ftell(file_);

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,6 +19,18 @@ TEST(MemoryStream, ReadsShortAtTheEndAndSeeksPastIt) {
   EXPECT_EQ(stream.Remaining(), 0);
   stream.Seek(1);
   EXPECT_THROW(stream.ReadChecked(buffer, 3), GIFException);
+}
+
+TEST(ReadWholeFile, AFolderIsRefusedByName) {
+  const auto dir = std::filesystem::temp_directory_path() / "avuz_read_folder_test";
+  std::filesystem::create_directories(dir);
+  try {
+    ReadWholeFile(dir.string());
+    ADD_FAILURE() << "a folder was read";
+  } catch (const std::exception& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot read \"" + dir.string() + "\": Is a directory");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(WriteFileAtomically, ReplacesTheTargetOnlyAfterAWholeWrite) {
