@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -33,6 +34,16 @@ void PrintUsage(std::FILE* out) {
   std::fprintf(out, "\nRun 'avuzidar-cli COMMAND --help' for the options of a command.\n");
 }
 
+// What a command printed must have reached its reader: output to a full
+// disk or a closed pipe is a failure, not a success with a cut report.
+int CheckedOutput(const char* command, int exitCode) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+    return exitCode;
+  std::fprintf(stderr, "avuzidar-cli%s%s: cannot write the output: %s\n", *command ? " " : "", command,
+               std::strerror(errno));
+  return exitCode == 0 ? 1 : exitCode;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -43,12 +54,13 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     PrintUsage(stdout);
-    return 0;
+    return CheckedOutput("", 0);
   }
   for (const Subcommand& command : kSubcommands) {
     if (name == command.name) {
       try {
-        return command.run(avuz::cli::Args(argv + 2, argv + argc));
+        const int exitCode = command.run(avuz::cli::Args(argv + 2, argv + argc));
+        return CheckedOutput(command.name, exitCode);
       } catch (const avuz::cli::UsageError& error) {
         std::fprintf(stderr, "avuzidar-cli %s: %s\n", command.name, error.what());
         return 2;

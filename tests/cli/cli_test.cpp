@@ -88,6 +88,17 @@ TEST_F(Cli, ErrorsGoToStderrAndLeaveNoOutput) {
   EXPECT_EQ(RunCli("info " + Path("missing.gif")).exitCode, 1);
 }
 
+TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
+  // A report cut short by a full disk must not look like a success.
+  const std::string file = WriteThreeFrames("anim.gif");
+  for (const std::string& arguments : {"info " + file + " --json", std::string("info --help"), std::string("--help")}) {
+    const test::ProgramRun run = RunCli(arguments + " >/dev/full");
+    EXPECT_EQ(run.exitCode, 1) << arguments;
+    EXPECT_NE(run.err.find("cannot write the output: No space left on device"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(RunCli("info " + file + " >/dev/null").exitCode, 0);
+}
+
 TEST_F(Cli, FramesWritesOnePicturePerShownFrame) {
   const std::string file = WriteAnimation("anim.gif");
   const int frameCount = test::Load(ReadWholeFile(file))->Frames().Count();
