@@ -149,9 +149,13 @@ void TGIFSubImage::Assign(const TGIFSubImage* source) {
   if (source == this)
     return;
   Clear();
-  if (!source || source->IsEmpty())
+  if (!source)
     return;
+  // A frame without a picture still carries blocks (a comment, a looping
+  // block written after the last picture) that a copy must keep.
   AssignContent(*source);
+  if (source->IsEmpty())
+    return;
   if (source->bitmap_)
     bitmap_ = std::make_unique<Bitmap>(*const_cast<TGIFSubImage*>(source)->RenderBitmap());
 }

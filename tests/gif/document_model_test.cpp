@@ -187,6 +187,28 @@ TEST(Document, AssignMakesADeepCopyThatSavesTheSameBytes) {
   EXPECT_EQ(copy.Width(), 0);
 }
 
+TEST(Document, ACopyKeepsTheBlocksOfAFrameWithoutAPicture) {
+  // Blocks after the last picture (a comment, a looping block written
+  // last) sit on a frame without one.
+  const auto bytes = test::GifBytes()
+                         .Header(1, 1)
+                         .TinyImage(1)
+                         .Raw({0x21, 0xFE, 5})
+                         .Text("hello")
+                         .Raw({0, 0x21, 0xFF, 11})
+                         .Text("NETSCAPE2.0")
+                         .Raw({3, 1, 4, 0, 0})
+                         .Trailer()
+                         .Bytes();
+  auto source = test::Load(bytes);
+  ASSERT_EQ(source->Frames().Count(), 2);
+  ASSERT_TRUE(source->Frames()[1].IsEmpty());
+  const auto expected = test::Save(*source);
+  TGIFImage copy;
+  copy.Assign(source.get());
+  EXPECT_TRUE(test::BytesEqual(expected, test::Save(copy)));
+}
+
 TEST(Document, ClearKeepsBackgroundAndAspectBytes) {
   auto image = RichDocument();
   image->Clear();
