@@ -6,7 +6,7 @@ namespace avuz {
 
 std::vector<std::string> FlashHtmlLines(int width, int height, const std::string& movieFileName, bool loop) {
   const std::string w = std::to_string(width), h = std::to_string(height);
-  const std::string movie = EscapeHtmlAttribute(movieFileName);
+  const std::string movie = EscapeHtmlAttribute(RelativeUrlForFileName(movieFileName));
   return {
       std::string("<!-- Created with Velmaro RED Avuzidar ") + kFlashHtmlProductPage + " -->",
       "",

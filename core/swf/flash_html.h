@@ -14,8 +14,8 @@ inline constexpr char kFlashHtmlPlayerPage[] = "https://ruffle.rs/";
 
 // The 13 lines of HTML that embed a movie: an OBJECT element for the
 // ActiveX player around an EMBED element for plug-in browsers. The file
-// name is escaped for its attributes, as the image tag's values are; the
-// EMBED element's loop is always false.
+// name is made a relative URL and escaped for its attributes, as the image
+// tag's source is; the EMBED element's loop is always false.
 std::vector<std::string> FlashHtmlLines(int width, int height, const std::string& movieFileName, bool loop);
 // The lines, each ended by a carriage return and a line feed (as the
 // clipboard gets them).

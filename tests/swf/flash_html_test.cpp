@@ -30,11 +30,13 @@ TEST(FlashHtml, PlayingOnceGivesFalseAndEmbedAlwaysSaysFalse) {
   EXPECT_EQ(lines[8], "<EMBED src=\"x.swf\" loop=false quality=high");
 }
 
-// A quote in a file name would end the attribute and break the page.
+// A quote in a file name would end the attribute and break the page; a "#"
+// or "?" would make the player load another file.
 TEST(FlashHtml, NamesAreEscapedForTheirAttributes) {
-  const auto lines = FlashHtmlLines(1, 1, "my \"best\" <movie> & co.swf", true);
-  EXPECT_EQ(lines[5], "<PARAM NAME=movie VALUE=\"my &quot;best&quot; &lt;movie&gt; &amp; co.swf\">");
-  EXPECT_EQ(lines[8], "<EMBED src=\"my &quot;best&quot; &lt;movie&gt; &amp; co.swf\" loop=false quality=high");
+  const auto lines = FlashHtmlLines(1, 1, "my \"best\" <movie> & co #1?.swf", true);
+  const std::string url = "my%20&quot;best&quot;%20&lt;movie&gt;%20&amp;%20co%20%231%3F.swf";
+  EXPECT_EQ(lines[5], "<PARAM NAME=movie VALUE=\"" + url + "\">");
+  EXPECT_EQ(lines[8], "<EMBED src=\"" + url + "\" loop=false quality=high");
 }
 
 TEST(FlashHtml, TextEndsEveryLineWithCarriageReturnAndLineFeed) {
