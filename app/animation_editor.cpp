@@ -592,6 +592,14 @@ bool TAnimationEditor::WriteAnimationFile(const QString& path) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     document_->SaveToFile(QFile::encodeName(path).toStdString());
   }
+  if (path != fileName_) {
+    // The steps kept belong to the file written now: Undo must not send a
+    // later Save back to the file saved away from.
+    history_.ForEachState([&](EditorState& state) {
+      if (state.fileName == fileName_)
+        state.fileName = path;
+    });
+  }
   fileName_ = path;
   modified_ = false;
   readWarnings_.clear();

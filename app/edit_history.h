@@ -54,6 +54,15 @@ public:
   const State& Undo() { return steps_[--position_].before; }
   const State& Redo() { return steps_[position_++].after; }
 
+  // Every state kept, before and after each step.
+  template <typename Visit>
+  void ForEachState(Visit visit) {
+    for (Step& step : steps_) {
+      visit(step.before);
+      visit(step.after);
+    }
+  }
+
   void Clear() {
     steps_.clear();
     position_ = 0;

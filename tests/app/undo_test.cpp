@@ -115,6 +115,25 @@ TEST_F(HistoryTest, ModifiedFollowsTheLastSave) {
   EXPECT_TRUE(editor.Modified());
 }
 
+TEST_F(HistoryTest, UndoAfterSaveAsKeepsTheNewFileName) {
+  const QString original = OpenAnimation(Recipe().Frames(3));
+  const QByteArray originalBytes = test::FileBytes(original);
+  editor.spinDelayChange(0.5);
+  editor.cboDisposalChange(dcPrevious);
+  const QString copy = PathOf("copy.gif");
+  ui.saveAnswers.push_back(copy);
+  editor.DispatchCommand(cmdSaveAs);
+  ASSERT_EQ(editor.FileName(), copy);
+
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_EQ(editor.FileName(), copy);
+  EXPECT_EQ(editor.Title(), "Velmaro RED Avuzidar Version 7.5 - " + copy);
+  editor.DispatchCommand(cmdSave);
+  EXPECT_EQ(test::FileBytes(original), originalBytes) << "the file saved away from is not written";
+  editor.DispatchCommand(cmdRedo);
+  EXPECT_EQ(editor.FileName(), copy);
+}
+
 TEST_F(HistoryTest, OpenAndNewStartAFreshHistory) {
   OpenAnimation(Recipe().Frames(3));
   editor.spinDelayChange(0.5);
