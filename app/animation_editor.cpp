@@ -746,14 +746,29 @@ void TAnimationEditor::RestoreState(const EditorState& state) {
     StartPlayback();
 }
 
+void TAnimationEditor::KeepControlBlocksGiven() {
+  const EditorState* current = history_.Latest() ? history_.Latest() : history_.Next();
+  if (!current)
+    return;
+  const auto now = DocumentSnapshot::Take(*document_, current->document.get());
+  history_.ForCurrentState([&](EditorState& state) {
+    if (!now->SameAs(*state.document))
+      state.document = now;
+  });
+}
+
 void TAnimationEditor::Undo() {
-  if (history_.CanUndo())
-    RestoreState(history_.Undo());
+  if (!history_.CanUndo())
+    return;
+  KeepControlBlocksGiven();
+  RestoreState(history_.Undo());
 }
 
 void TAnimationEditor::Redo() {
-  if (history_.CanRedo())
-    RestoreState(history_.Redo());
+  if (!history_.CanRedo())
+    return;
+  KeepControlBlocksGiven();
+  RestoreState(history_.Redo());
 }
 
 void TAnimationEditor::DocumentReplaced(bool showPanel) {

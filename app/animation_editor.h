@@ -261,6 +261,10 @@ private:
   TColor BackgroundForPlayback() const;
   EditorState CaptureState(const EditorState* previous) const;
   void RestoreState(const EditorState& state);
+  // A frame shown gets a control block that plays as none does, which is no
+  // step: the state the history stands at takes it, so that Undo and Redo
+  // come back to the document as it was left.
+  void KeepControlBlocksGiven();
   // Rows, previews, commands and, with showPanel, the property panel show
   // the document after it changed under them.
   void DocumentReplaced(bool showPanel);

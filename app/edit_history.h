@@ -54,6 +54,17 @@ public:
   const State& Undo() { return steps_[--position_].before; }
   const State& Redo() { return steps_[position_++].after; }
 
+  // The state the history stands at: after the last step done and before
+  // the next one to redo.
+  template <typename Visit>
+  void ForCurrentState(Visit visit) {
+    if (CanUndo())
+      visit(steps_[position_ - 1].after);
+    if (CanRedo())
+      visit(steps_[position_].before);
+  }
+  const State* Next() const { return CanRedo() ? &steps_[position_].before : nullptr; }
+
   // Every state kept, before and after each step.
   template <typename Visit>
   void ForEachState(Visit visit) {
