@@ -1,5 +1,6 @@
 #include "frames_list.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -26,7 +27,6 @@ TFramesList::TFramesList(QWidget* parent) : QTreeWidget(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setContextMenuPolicy(Qt::NoContextMenu);
   header()->setStretchLastSection(true);
 }
 
@@ -86,6 +86,15 @@ void TFramesList::dropEvent(QDropEvent* event) {
 void TFramesList::mousePressEvent(QMouseEvent* event) {
   QTreeWidget::mousePressEvent(event);
   emit mousePressed(event->button(), event->globalPosition().toPoint());
+}
+
+void TFramesList::contextMenuEvent(QContextMenuEvent* event) {
+  // A right press has opened the pop-up already.
+  if (event->reason() == QContextMenuEvent::Mouse)
+    return;
+  const QRect current = currentItem() ? visualItemRect(currentItem()) : QRect();
+  const QPoint at = current.isValid() ? current.bottomLeft() : QPoint(0, 0);
+  emit contextMenuKeyPressed(viewport()->mapToGlobal(at));
 }
 
 } // namespace avuz

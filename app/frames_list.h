@@ -19,6 +19,8 @@ public:
 
 signals:
   void mousePressed(Qt::MouseButton button, const QPoint& globalPosition);
+  // The menu key or Shift+F10: the pop-up opens at the current row.
+  void contextMenuKeyPressed(const QPoint& globalPosition);
   // The selected rows were dragged in front of row target.
   void rowsDropped(int target);
   // Files from elsewhere were dropped in front of row target.
@@ -26,6 +28,7 @@ signals:
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;

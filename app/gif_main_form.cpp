@@ -331,6 +331,7 @@ void TfrmGifMain::ConnectEditor() {
 
   connect(lvFiles_, &QTreeWidget::itemSelectionChanged, this, &TfrmGifMain::lvFilesSelectionChanged);
   connect(lvFiles_, &TFramesList::mousePressed, this, &TfrmGifMain::lvFilesMouseDown);
+  connect(lvFiles_, &TFramesList::contextMenuKeyPressed, popupFrames_, [this](const QPoint& at) { popupFrames_->popup(at); });
   connect(lvFiles_, &TFramesList::rowsDropped, this, [this](int target) {
     editor_.MoveSelectedFramesTo(target);
     SyncCommandStates();

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -305,6 +307,19 @@ TEST_F(MainWindowTest, MousePressesDecideRemoveAndOpenThePopup) {
   EXPECT_FALSE(window->Action(cmdRemoveFrame)->isEnabled());
   PressInList(Qt::RightButton, 0);
   EXPECT_TRUE(window->FramesPopup().isVisible());
+  window->FramesPopup().hide();
+}
+
+TEST_F(MainWindowTest, TheMenuKeyOpensThePopupAtTheCurrentRow) {
+  Open(Recipe().Frames(3));
+  window->show();
+  QTreeWidget& list = window->FramesList();
+  list.setCurrentItem(list.topLevelItem(2));
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), list.viewport()->mapToGlobal(QPoint(0, 0)));
+  QApplication::sendEvent(list.viewport(), &key);
+  ASSERT_TRUE(window->FramesPopup().isVisible());
+  EXPECT_EQ(window->FramesPopup().pos(),
+            list.viewport()->mapToGlobal(list.visualItemRect(list.topLevelItem(2)).bottomLeft()));
   window->FramesPopup().hide();
 }
 
