@@ -746,7 +746,7 @@ void TAnimationEditor::RestoreState(const EditorState& state) {
     StartPlayback();
 }
 
-void TAnimationEditor::KeepControlBlocksGiven() {
+void TAnimationEditor::KeepChangesMadeOutsideSteps() {
   const EditorState* current = history_.Latest() ? history_.Latest() : history_.Next();
   if (!current)
     return;
@@ -760,14 +760,14 @@ void TAnimationEditor::KeepControlBlocksGiven() {
 void TAnimationEditor::Undo() {
   if (!history_.CanUndo())
     return;
-  KeepControlBlocksGiven();
+  KeepChangesMadeOutsideSteps();
   RestoreState(history_.Undo());
 }
 
 void TAnimationEditor::Redo() {
   if (!history_.CanRedo())
     return;
-  KeepControlBlocksGiven();
+  KeepChangesMadeOutsideSteps();
   RestoreState(history_.Redo());
 }
 

@@ -261,10 +261,11 @@ private:
   TColor BackgroundForPlayback() const;
   EditorState CaptureState(const EditorState* previous) const;
   void RestoreState(const EditorState& state);
-  // A frame shown gets a control block that plays as none does, which is no
-  // step: the state the history stands at takes it, so that Undo and Redo
-  // come back to the document as it was left.
-  void KeepControlBlocksGiven();
+  // A frame shown gets a control block that plays as none does, and Save
+  // tidies the document; neither is a step: the state the history stands at
+  // takes them, so that Undo and Redo come back to the document as it was
+  // left.
+  void KeepChangesMadeOutsideSteps();
   // Rows, previews, commands and, with showPanel, the property panel show
   // the document after it changed under them.
   void DocumentReplaced(bool showPanel);
