@@ -7,6 +7,7 @@
 #include "command_table.h"
 #include "gif/animation_edits.h"
 #include "gif/gif_graphic_control.h"
+#include "support/byte_compare.h"
 #include "support/gif_fixtures.h"
 
 namespace avuz {
@@ -132,6 +133,26 @@ TEST_F(HistoryTest, UndoAfterSaveAsKeepsTheNewFileName) {
   EXPECT_EQ(test::FileBytes(original), originalBytes) << "the file saved away from is not written";
   editor.DispatchCommand(cmdRedo);
   EXPECT_EQ(editor.FileName(), copy);
+}
+
+TEST_F(HistoryTest, UndoAndRedoBackToTheSaveGiveWhatWasSaved) {
+  // A frame with two control blocks: Save keeps only the last.
+  auto animation = test::MakeAnimation(Recipe().Frames(3).Delays({10, 20, 30}));
+  auto extra = std::make_unique<TGIFGraphicControlExtension>(animation->Frames()[2]);
+  extra->SetDelay(77);
+  animation->Frames()[2].Extensions().Insert(0, std::move(extra));
+  const QString path = PathOf("twice.gif");
+  test::WriteGif(*animation, path);
+  ui.openAnswers.push_back(path);
+  editor.DispatchCommand(cmdOpen);
+
+  editor.spinDelayChange(0.5);
+  editor.DispatchCommand(cmdSave);
+  const QByteArray saved = test::FileBytes(path);
+  editor.DispatchCommand(cmdUndo);
+  editor.DispatchCommand(cmdRedo);
+  EXPECT_FALSE(editor.Modified());
+  EXPECT_TRUE(test::BytesEqual(std::vector<std::uint8_t>(saved.begin(), saved.end()), test::Save(editor.Document())));
 }
 
 TEST_F(HistoryTest, OpenAndNewStartAFreshHistory) {
