@@ -231,15 +231,17 @@ void TAnimationEditor::RememberFile(const QString& path) {
 
 void TAnimationEditor::OpenRecentFile(const QString& path) {
   Guarded([&] {
-    if (!ConfirmSaveChanges())
-      return;
     if (!QFileInfo::exists(path)) {
-      // Gone since: it leaves the list, and the user is told as for Open.
+      // Gone since: it leaves the list, and the user is told as for Open,
+      // without first being asked to save changes for nothing.
       recentFiles_.removeAll(path);
       WriteSettingList(kRecentFilesValue, recentFiles_);
       emit recentFilesChanged();
+      OpenAnimationFile(path);
+      return;
     }
-    OpenAnimationFile(path);
+    if (ConfirmSaveChanges())
+      OpenAnimationFile(path);
   });
   UpdateCommandStates();
   RefreshPreviewWindow();

@@ -131,6 +131,20 @@ TEST_F(FileCommandsTest, AFileCutInItsPixelsOpensWithAWarning) {
   EXPECT_FALSE(editor.DocumentFacts().contains("warnings")) << "a sound file clears the warning";
 }
 
+TEST_F(FileCommandsTest, ARecentFileThatIsGoneLeavesTheListWithoutAQuestion) {
+  const QString gone = OpenAnimation(Recipe().Frames(2), "gone.gif");
+  OpenAnimation(Recipe().Frames(3), "kept.gif");
+  editor.spinDelayChange(0.5);
+  ASSERT_TRUE(QFile::remove(gone));
+
+  editor.OpenRecentFile(QFileInfo(gone).absoluteFilePath());
+  EXPECT_TRUE(ui.questions.empty()) << "nothing to save changes for";
+  EXPECT_EQ(ui.MessageTexts(), QStringList{"The following file could not be found:\n\n" + QFileInfo(gone).absoluteFilePath()});
+  EXPECT_FALSE(editor.RecentFiles().contains(QFileInfo(gone).absoluteFilePath()));
+  EXPECT_EQ(editor.Rows().size(), 3u);
+  EXPECT_TRUE(editor.Modified());
+}
+
 TEST_F(FileCommandsTest, AFailedReadKeepsTheOpenDocument) {
   const QString good = OpenAnimation(Recipe().Frames(3));
   Edit();
