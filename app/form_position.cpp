@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
+#include <algorithm>
 
 #include "program_folder.h"
 #include "settings_store.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr int kMissing = -1;
 // Saved extents this small are not a usable window.
 constexpr int kMinimumExtent = 10;
+// Far beyond any desktop, and far from overflowing when two are subtracted.
+constexpr int kLargestCoordinate = 1 << 20;
 
 QString SectionOf(const QWidget& form) { return form.objectName() + "Position"; }
 
@@ -45,27 +48,30 @@ void SaveFormPosition(const QWidget& form, const QString& file) {
 
 bool LoadFormPosition(QWidget& form, const QString& file) {
   const QString section = SectionOf(form);
-  const int left = ReadIniInteger(file, section, "Left", kMissing);
-  if (left == kMissing)
+  const int savedLeft = ReadIniInteger(file, section, "Left", kMissing);
+  if (savedLeft == kMissing)
     return false;
-  const int top = ReadIniInteger(file, section, "Top", kMissing);
-  const int right = ReadIniInteger(file, section, "Right", kMissing);
-  const int bottom = ReadIniInteger(file, section, "Bottom", kMissing);
+  // Values beyond any screen (a damaged or foreign file) would overflow the
+  // sums below and could leave the window where no screen shows it.
+  auto bounded = [](int value) { return std::clamp(value, -kLargestCoordinate, kLargestCoordinate); };
+  const int left = bounded(savedLeft);
+  const int top = bounded(ReadIniInteger(file, section, "Top", kMissing));
+  const int right = bounded(ReadIniInteger(file, section, "Right", kMissing));
+  const int bottom = bounded(ReadIniInteger(file, section, "Bottom", kMissing));
 
   QScreen* screen = QGuiApplication::screenAt(QPoint(left, top));
   const QRect workArea = screen ? screen->availableGeometry() : WorkAreaOf(&form);
+  // Fitted at the size it will have: a saved extent too small to use keeps
+  // the current one, which must fit as well.
+  QSize size = form.size();
+  if (bottom - top > kMinimumExtent)
+    size.setHeight(bottom - top);
+  if (right - left > kMinimumExtent)
+    size.setWidth(right - left);
   // A place saved on a larger screen shrinks to this one: a window larger
   // than the screen hides its edges, its status bar and its title's buttons.
-  const QSize saved = QSize(right - left, bottom - top).boundedTo(workArea.size());
-  const QRect fitted = FitIntoWorkArea(workArea, QRect(QPoint(left, top), saved));
-
-  QRect geometry = form.geometry();
-  geometry.moveTo(fitted.topLeft());
-  if (fitted.height() > kMinimumExtent)
-    geometry.setHeight(fitted.height());
-  if (fitted.width() > kMinimumExtent)
-    geometry.setWidth(fitted.width());
-  form.setGeometry(geometry);
+  size = size.boundedTo(workArea.size());
+  form.setGeometry(FitIntoWorkArea(workArea, QRect(QPoint(left, top), size)));
   return true;
 }
 

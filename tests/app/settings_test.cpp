@@ -172,6 +172,34 @@ TEST_F(FormPositionTest, TinySavedExtentsKeepTheCurrentSize) {
   EXPECT_EQ(form->geometry(), QRect(20, 30, 250, 200));
 }
 
+// Hand-edited or written by something else: whatever it holds, the window
+// ends on the screen with a usable size.
+TEST_F(FormPositionTest, ADamagedPlaceStillPutsTheWindowOnTheScreen) {
+  struct Case {
+    const char* left;
+    const char* top;
+    const char* right;
+    const char* bottom;
+  };
+  for (const Case& c : {Case{"2147483000", "10", "-2147483000", "300"},
+                        Case{"-2147483000", "-2147483000", "2147483000", "2147483000"},
+                        Case{"2147483647", "2147483647", "2147483647", "2147483647"},
+                        Case{"100", "text", "500", "400"}, Case{"100", "100", "50", "-400"}}) {
+    QSettings ini(file, QSettings::IniFormat);
+    ini.setValue("frmGifMainPosition/Left", c.left);
+    ini.setValue("frmGifMainPosition/Top", c.top);
+    ini.setValue("frmGifMainPosition/Right", c.right);
+    ini.setValue("frmGifMainPosition/Bottom", c.bottom);
+    ini.sync();
+    auto form = Form();
+    form->setGeometry(0, 0, 250, 150);
+    LoadFormPosition(*form, file);
+    EXPECT_TRUE(workArea.contains(form->geometry())) << c.left << " " << c.top << " " << c.right << " " << c.bottom
+                                                     << ": " << form->geometry().x() << "," << form->geometry().y()
+                                                     << " " << form->width() << "x" << form->height();
+  }
+}
+
 TEST_F(FormPositionTest, AMaximisedFormStoresItsNormalBounds) {
   auto form = Form();
   form->setGeometry(60, 70, 320, 240);
