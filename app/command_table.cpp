@@ -111,8 +111,10 @@ const std::vector<MenuLayout>& MainMenuLayout() {
   static const std::vector<MenuLayout> menus = {
       {"&File", {cmdNew, 0, cmdOpen, cmdOpenRecent, 0, cmdSave, cmdSaveAs, 0, cmdSaveAsFlash, cmdSaveFrames, 0, cmdImportAvi, 0, cmdExit}},
       {"&Edit", {cmdUndo, cmdRedo, 0, cmdSelectAll, 0, cmdInsertFrame, cmdRemoveFrame, 0, cmdMoveUp, cmdMoveDown}},
-      {"&View", {cmdPlay, cmdPause, cmdFirstFrame, 0, cmdShowComposed, 0, cmdZoomIn, cmdZoomOut, cmdActualSize,
-                 cmdFitPreview}},
+      // The toolbar's Toggle Preview Window too: a toolbar is out of reach of
+      // the keyboard.
+      {"&View", {cmdPlay, cmdPause, cmdFirstFrame, 0, cmdTogglePreview, cmdShowComposed, 0, cmdZoomIn, cmdZoomOut,
+                 cmdActualSize, cmdFitPreview}},
       {"&Tools", {cmdPaletteDefaults, cmdFrameSizeDefaults, 0, cmdHtmlCode, 0, cmdOptimize}},
       {"&Help", {cmdHelpContents, cmdSupport, 0, cmdAbout}},
   };

@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "dialogs/about_form.h"
 #include "app_fixtures.h"
 #include "command_table.h"
@@ -95,7 +97,7 @@ TEST_F(MainWindowTest, MenusToolbarAndPopupFollowTheCommandTable) {
   const std::vector<std::pair<QString, std::vector<int>>> expectedMenus = {
       {"&File", {101, 0, 102, 109, 0, 104, 105, 0, 106, 108, 0, 107, 0, 103}},
       {"&Edit", {206, 207, 0, 203, 0, 201, 202, 0, 204, 205}},
-      {"&View", {302, 303, 304, 0, 309, 0, 305, 306, 307, 308}},
+      {"&View", {302, 303, 304, 0, 301, 309, 0, 305, 306, 307, 308}},
       {"&Tools", {401, 402, 0, 403, 0, 404}},
       {"&Help", {501, 504, 0, 502}},
   };
@@ -134,6 +136,16 @@ TEST_F(MainWindowTest, MenusToolbarAndPopupFollowTheCommandTable) {
   for (int tag : {cmdSaveAsFlash})
     EXPECT_FALSE(window->Action(tag)->isEnabled()) << tag;
   EXPECT_TRUE(window->Action(cmdImportAvi)->isEnabled());
+}
+
+TEST_F(MainWindowTest, EveryCommandIsReachableWithoutAMouse) {
+  // A menu of the menu bar (Alt and the arrow keys) or a shortcut.
+  std::set<int> inMenus;
+  for (QAction* menu : window->menuBar()->actions())
+    for (QAction* item : menu->menu()->actions())
+      inMenus.insert(item->data().toInt());
+  for (const CommandInfo& command : CommandTable())
+    EXPECT_TRUE(inMenus.count(command.tag) || !window->Action(command.tag)->shortcuts().isEmpty()) << command.tag;
 }
 
 TEST_F(MainWindowTest, WidgetsMirrorAnOpenedFile) {
