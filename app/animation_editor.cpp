@@ -365,21 +365,19 @@ void TAnimationEditor::NewAnimation() {
 
 void TAnimationEditor::RunNewAnimationWizard() {
   const std::optional<UserInterface::NewAnimationChoices> choices = ui_.RunNewAnimationWizard();
-  if (choices) {
-    ImportPictures(choices->images, ImportPlace::Append);
-    if (hasContent_) {
-      Edit("Insert Frames", [&] {
+  // The pictures, their delay and looping and the transparency are one step:
+  // Undo takes the new animation back whole, not part by part.
+  Edit("New Animation", [&] {
+    if (choices) {
+      ImportPictures(choices->images, ImportPlace::Append);
+      if (hasContent_)
         ApplyLoopAndDelay(*document_, choices->loopInfinite, choices->loopCount,
                           DelayHundredths(choices->delaySeconds));
-      });
-      // The rows stayed as they were, so the edit left the panel alone: it
-      // still showed the selected frame's delay from before.
-      ShowSelectedFrame();
     }
-  }
-  if (!rows_.empty())
-    SelectRow(0, true);
-  chkAnimationTransClick(true);
+    if (!rows_.empty())
+      SelectRow(0, true);
+    chkAnimationTransClick(true);
+  });
   if (hasContent_)
     ShowLoopCount();
   emit controlsChanged();
@@ -694,16 +692,23 @@ TAnimationEditor::EditorState TAnimationEditor::CaptureState(const EditorState* 
 }
 
 void TAnimationEditor::Edit(const QString& label, const std::function<void()>& change, EditMerge merge) {
+  // An edit made within another belongs to the other's step.
+  if (editing_) {
+    change();
+    return;
+  }
   const bool wasPlaying = Playing();
   StopPlayback();
   EditorState before = CaptureState(history_.Latest());
   std::exception_ptr failure;
+  editing_ = true;
   try {
     change();
   } catch (...) {
     // What changed before the failure is kept, and can be undone.
     failure = std::current_exception();
   }
+  editing_ = false;
   EditorState after = CaptureState(&before);
   if (!after.document->SameAs(*before.document) || !SameFrames(*after.rows, *before.rows) ||
       after.documentTransparent != before.documentTransparent || after.fileName != before.fileName) {

@@ -189,7 +189,8 @@ public:
   // label for Undo, brings rows, panel and previews in step and plays again
   // if it was playing.
   // A value typed digit by digit or stepped in a box is one step: such edits
-  // merge with the step before when it has the same label and selection.
+  // merge with the step before when it has the same label and selection. An
+  // edit made while change runs is part of this one.
   enum class EditMerge { Never, Typed };
   void Edit(const QString& label, const std::function<void()>& change, EditMerge merge = EditMerge::Never);
 
@@ -346,6 +347,8 @@ private:
   bool transparencyFlag_ = false;
   // An import pass is running: it shows the progress itself.
   bool importing_ = false;
+  // An edit's change is running: edits within it join its step.
+  bool editing_ = false;
 
   // A mouse press in the frames list decides Remove until the next refresh.
   std::optional<bool> removeAllowedByPress_;

@@ -13,6 +13,7 @@
 #include "gif/animation_edits.h"
 #include "gif/gif_graphic_control.h"
 #include "settings_store.h"
+#include "support/gif_fixtures.h"
 #include "support/picture_fixtures.h"
 
 namespace avuz {
@@ -133,6 +134,16 @@ TEST_F(WizardTest, FinishBuildsTheAnimationWithLoopDelayAndTransparency) {
   EXPECT_TRUE(editor.HasContent());
   EXPECT_TRUE(editor.Modified());
   EXPECT_EQ(ui.messages.size(), 1u);
+
+  // The wizard's work is one step: Undo takes it back whole, Redo brings it
+  // back whole.
+  const std::vector<std::uint8_t> built = test::Save(editor.Document());
+  editor.DispatchCommand(cmdUndo);
+  EXPECT_EQ(editor.Document().Frames().Count(), 0);
+  EXPECT_FALSE(editor.CommandEnabled(cmdUndo));
+  editor.DispatchCommand(cmdRedo);
+  EXPECT_EQ(test::Save(editor.Document()), built);
+  EXPECT_FALSE(editor.CommandEnabled(cmdRedo));
 }
 
 TEST_F(WizardTest, LoopZeroPlaysForeverAndAnAnimatedGifFirstIsTheAnimation) {
