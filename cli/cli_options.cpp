@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 namespace avuz::cli {
@@ -34,6 +35,22 @@ std::optional<int> HelpOrUsage(const ParsedArgs& parsed, const char* help, std::
     return 2;
   }
   return std::nullopt;
+}
+
+void RefuseToReplaceUnless(const std::string& output, std::initializer_list<std::string_view> signatures,
+                           const std::string& refusal) {
+  std::ifstream existing(output, std::ios::binary);
+  if (!existing)
+    return;
+  char start[4] = {};
+  existing.read(start, sizeof start);
+  const std::string_view read(start, std::size_t(existing.gcount()));
+  if (read.empty())
+    return;
+  for (const std::string_view signature : signatures)
+    if (read.substr(0, signature.size()) == signature)
+      return;
+  throw UsageError(refusal);
 }
 
 } // namespace avuz::cli

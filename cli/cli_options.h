@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.h"
@@ -29,5 +31,11 @@ ParsedArgs ParseArgs(const Args& args, const std::vector<std::string>& knownFlag
 // stdout) or gives other than positional arguments (the help on stderr);
 // none where the command goes on.
 std::optional<int> HelpOrUsage(const ParsedArgs& parsed, const char* help, std::size_t positional);
+
+// Throws UsageError(refusal) where output is a file with bytes that start
+// with none of signatures: a command line with its names the wrong way round
+// would replace an input. A missing or empty file may be written.
+void RefuseToReplaceUnless(const std::string& output, std::initializer_list<std::string_view> signatures,
+                           const std::string& refusal);
 
 } // namespace avuz::cli

@@ -1,8 +1,6 @@
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli_options.h"
@@ -162,19 +160,6 @@ private:
   const MakeOptions& options_;
 };
 
-// OUT comes first; a command line that puts it last would replace the
-// first picture with the animation. An existing file is replaced only when
-// it is a GIF.
-void RefuseToReplaceAPicture(const std::string& output) {
-  std::ifstream existing(output, std::ios::binary);
-  if (!existing)
-    return;
-  char signature[4] = {};
-  existing.read(signature, sizeof signature);
-  if (existing.gcount() > 0 && std::string_view(signature, std::size_t(existing.gcount())) != "GIF8")
-    throw UsageError("'" + output + "' is not a GIF file and is not replaced (the animation's name comes first)");
-}
-
 } // namespace
 
 int RunMake(const Args& args) {
@@ -187,7 +172,9 @@ int RunMake(const Args& args) {
     std::fputs(kMakeHelp, stderr);
     return 2;
   }
-  RefuseToReplaceAPicture(options.output);
+  // OUT comes first: put last, it would be the first picture.
+  RefuseToReplaceUnless(options.output, {"GIF8"},
+                        "'" + options.output + "' is not a GIF file and is not replaced (the animation's name comes first)");
   TGIFImage animation;
   OptionPrompts prompts(options);
   TImportPass(animation, prompts, false).Append(options.pictures);

@@ -20,7 +20,8 @@ const char* const kSwfHelp =
     "editor's Flash export does: one picture per frame as the preview shows it,\n"
     "fading in from half transparency over the frame's delay, at a frame rate\n"
     "from the shortest delay. Transparent parts show white. Prints the HTML that\n"
-    "embeds the movie.\n";
+    "embeds the movie. An existing OUT that is not a Flash movie is never\n"
+    "replaced.\n";
 
 } // namespace
 
@@ -39,6 +40,9 @@ int RunSwf(const Args& args) {
     std::fputs(kSwfHelp, stderr);
     return 2;
   }
+  // Names the wrong way round would replace the animation with its movie.
+  RefuseToReplaceUnless(positional[1], {"FWS", "CWS", "ZWS"},
+                        "'" + positional[1] + "' is not a Flash movie and is not replaced");
   TGIFImage image;
   image.LoadFromFile(positional[0]);
   NormaliseAnimation(image, false, kFlashBackground);

@@ -77,6 +77,20 @@ TEST_F(SwfCli, UnwritableTargetFailsWithoutALeftover) {
   EXPECT_FALSE(fs::exists(Path("missing")));
 }
 
+// "swf a.gif a.gif" must not replace the animation with its movie.
+TEST_F(SwfCli, OnlyAMovieIsReplaced) {
+  auto image = test::MakeAnimation(test::Recipe().Frames(2));
+  const std::string gif = Write(*image, "a.gif");
+  const std::vector<std::uint8_t> animation = test::Save(*image);
+  const test::ProgramRun same = RunCli("swf " + gif + " " + gif);
+  EXPECT_EQ(same.exitCode, 2);
+  EXPECT_NE(same.err.find("is not a Flash movie and is not replaced"), std::string::npos) << same.err;
+  EXPECT_EQ(ReadWholeFile(gif), animation);
+
+  ASSERT_EQ(RunCli("swf " + gif + " " + Path("a.swf")).exitCode, 0);
+  EXPECT_EQ(RunCli("swf " + gif + " " + Path("a.swf")).exitCode, 0);
+}
+
 TEST_F(SwfCli, HelpAndUsage) {
   const test::ProgramRun help = RunCli("swf --help");
   EXPECT_EQ(help.exitCode, 0);
