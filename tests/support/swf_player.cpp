@@ -10,49 +10,12 @@ namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-struct Bits {
-  const std::vector<std::uint8_t>& bytes;
-  std::size_t position;
-  int bit = 0;
-  std::uint32_t Unsigned(int n) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < n; ++i) {
-      if (position >= bytes.size())
-        throw std::runtime_error("SWF player: bits beyond the end");
-      value = (value << 1) | ((bytes[position] >> (7 - bit)) & 1);
-      if (++bit == 8) {
-        bit = 0;
-        ++position;
-      }
-    }
-    return value;
-  }
-  std::int32_t Signed(int n) {
-    if (n == 0)
-      return 0;
-    const std::uint32_t value = Unsigned(n);
-    return (value >> (n - 1)) & 1 ? std::int32_t(std::int64_t(value) - (std::int64_t(1) << n)) : std::int32_t(value);
-  }
-  int Byte() { return int(Unsigned(8)); }
-  int Word() {
-    Align();
-    const int low = Byte();
-    return low | Byte() << 8;
-  }
-  void Align() {
-    if (bit != 0) {
-      bit = 0;
-      ++position;
-    }
-  }
-};
-
 struct Matrix {
   double scaleX = 1, scaleY = 1;
   std::int32_t translateX = 0, translateY = 0;
 };
 
-Matrix ReadMatrix(Bits& bits) {
+Matrix ReadMatrix(SwfBitReader& bits) {
   Matrix matrix;
   if (bits.Unsigned(1)) {
     const int n = int(bits.Unsigned(5));
@@ -77,7 +40,7 @@ struct Shape {
 };
 
 Shape ReadShape(const std::vector<std::uint8_t>& body) {
-  Bits bits{body, 2};
+  SwfBitReader bits{body, 2};
   const int n = int(bits.Unsigned(5));
   for (int i = 0; i < 4; ++i)
     bits.Signed(n);

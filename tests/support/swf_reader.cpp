@@ -9,40 +9,43 @@ namespace avuz::test {
 
 namespace {
 
-struct BitReader {
-  const std::vector<std::uint8_t>& bytes;
-  std::size_t position;
-  int bit = 0;
-  std::uint32_t Unsigned(int n) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < n; ++i) {
-      if (position >= bytes.size())
-        throw std::runtime_error("SWF: bits beyond the end");
-      value = (value << 1) | ((bytes[position] >> (7 - bit)) & 1);
-      if (++bit == 8) {
-        bit = 0;
-        ++position;
-      }
-    }
-    return value;
-  }
-  std::int32_t Signed(int n) {
-    if (n == 0)
-      return 0;
-    const std::uint32_t value = Unsigned(n);
-    return (value >> (n - 1)) & 1 ? std::int32_t(std::int64_t(value) - (std::int64_t(1) << n)) : std::int32_t(value);
-  }
-  void Align() {
-    if (bit != 0) {
+int Word(const std::vector<std::uint8_t>& b, std::size_t at) { return b.at(at) | b.at(at + 1) << 8; }
+
+} // namespace
+
+std::uint32_t SwfBitReader::Unsigned(int n) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < n; ++i) {
+    if (position >= bytes.size())
+      throw std::runtime_error("SWF: bits beyond the end");
+    value = (value << 1) | ((bytes[position] >> (7 - bit)) & 1);
+    if (++bit == 8) {
       bit = 0;
       ++position;
     }
   }
-};
+  return value;
+}
 
-int Word(const std::vector<std::uint8_t>& b, std::size_t at) { return b.at(at) | b.at(at + 1) << 8; }
+std::int32_t SwfBitReader::Signed(int n) {
+  if (n == 0)
+    return 0;
+  const std::uint32_t value = Unsigned(n);
+  return (value >> (n - 1)) & 1 ? std::int32_t(std::int64_t(value) - (std::int64_t(1) << n)) : std::int32_t(value);
+}
 
-} // namespace
+int SwfBitReader::Word() {
+  Align();
+  const int low = Byte();
+  return low | Byte() << 8;
+}
+
+void SwfBitReader::Align() {
+  if (bit != 0) {
+    bit = 0;
+    ++position;
+  }
+}
 
 std::vector<std::uint8_t> ZlibInflate(const std::uint8_t* data, std::size_t size, std::size_t expected) {
   std::vector<std::uint8_t> out(expected > 0 ? expected : size * 4 + 1024);
@@ -83,7 +86,7 @@ SwfFile ReadSwf(const std::vector<std::uint8_t>& file) {
   } else {
     swf.bytes = file;
   }
-  BitReader bits{swf.bytes, 8};
+  SwfBitReader bits{swf.bytes, 8};
   const int n = int(bits.Unsigned(5));
   swf.xmin = bits.Signed(n);
   swf.xmax = bits.Signed(n);
@@ -152,7 +155,7 @@ SwfPlacement ReadPlacement(const std::vector<std::uint8_t>& body) {
   if (placement.flags & 0x04)
     throw std::runtime_error("SWF test reader: matrices are not expected");
   if (placement.flags & 0x08) {
-    BitReader bits{body, at};
+    SwfBitReader bits{body, at};
     const bool hasAdd = bits.Unsigned(1), hasMult = bits.Unsigned(1);
     const int n = int(bits.Unsigned(4));
     if (hasMult)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,19 @@ struct SwfFile {
   // The placement tags in order, and the number of the frame (1-based)
   // each stands in.
   std::vector<std::pair<int, SwfPlacement>> Placements() const;
+};
+
+// Fields packed in bits, most significant first, from position on.
+struct SwfBitReader {
+  const std::vector<std::uint8_t>& bytes;
+  std::size_t position;
+  int bit = 0;
+  std::uint32_t Unsigned(int n);
+  std::int32_t Signed(int n);
+  int Byte() { return int(Unsigned(8)); }
+  // A little-endian 16-bit field, from the next whole byte.
+  int Word();
+  void Align();
 };
 
 SwfFile ReadSwf(const std::vector<std::uint8_t>& file);
