@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "animation_editor.h"
@@ -20,29 +19,11 @@
 #include "bench_user_interface.h"
 #include "command_table.h"
 #include "gif/gif_image.h"
+#include "process_memory.h"
 #include "support/avi_fixtures.h"
 #include "video/avi_to_gif.h"
 
 using namespace avuz;
-
-namespace {
-
-long PeakResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
-
-// Lowers the peak to the present, so that the next peak is the import's.
-void ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -83,9 +64,9 @@ int main(int argc, char** argv) {
   ui.file = path;
   TAnimationEditor editor(ui);
   const long before = bench::ResidentKilobytes();
-  ResetPeak();
+  bench::ResetPeakResident();
   const double seconds = bench::MillisecondsOf([&] { editor.DispatchCommand(cmdImportAvi); }) / 1000;
-  const long peak = PeakResidentKilobytes();
+  const long peak = bench::PeakResidentKilobytes();
   const long after = bench::ResidentKilobytes();
   if (editor.Document().Frames().Count() != frames) {
     std::fprintf(stderr, "the clip did not import\n");

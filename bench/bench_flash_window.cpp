@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "animation_editor.h"
@@ -23,25 +22,9 @@
 #include "bench_user_interface.h"
 #include "command_table.h"
 #include "gif_main_form.h"
+#include "process_memory.h"
 
 using namespace avuz;
-
-namespace {
-
-// The peak resident memory since the last reset, which clear_refs makes
-// start again from what is resident now.
-long PeakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-} // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -67,14 +50,14 @@ int main(int argc, char** argv) {
   ticks.setInterval(10);
   QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
   const long before = bench::ResidentKilobytes();
-  ResetPeak();
+  bench::ResetPeakResident();
   ticks.start();
   sinceTick.start();
   whole.start();
   window.Action(cmdSaveAsFlash)->trigger();
   longest = std::max(longest, sinceTick.elapsed());
   const qint64 total = whole.elapsed();
-  const long peak = PeakKilobytes();
+  const long peak = bench::PeakResidentKilobytes();
   std::printf("%d frames %d x %d to Flash: %lld ms in all, the window waited %lld ms at most between turns; "
               "resident memory %ld MB before, at most %ld MB during; movie %lld bytes\n",
               document.Frames().Count(), document.Width(), document.Height(), static_cast<long long>(total),

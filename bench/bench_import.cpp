@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "gif/gif_image.h"
 #include "import/import_pass.h"
 #include "import/import_prompts.h"
+#include "process_memory.h"
 
 namespace fs = std::filesystem;
 using namespace avuz;
@@ -83,16 +83,6 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The process's peak resident memory so far.
-long PeakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,10 +118,10 @@ int main(int argc, char** argv) {
     TGIFImage animation;
     BenchPrompts prompts;
     TImportPass(animation, prompts, false).Append(paths);
-    importPeak = PeakKilobytes() - before;
+    importPeak = bench::PeakResidentKilobytes() - before;
     animation.SaveToFile((dir / "ours.gif").string());
     oursSeconds = SecondsSince(start);
-    peak = PeakKilobytes() - before;
+    peak = bench::PeakResidentKilobytes() - before;
     std::printf("ours:        %7.2f s, %d frames, %ju bytes\n", oursSeconds, animation.Frames().Count(),
                 std::uintmax_t(fs::file_size(dir / "ours.gif")));
   }

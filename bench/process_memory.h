@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace avuz::bench {
+
+// The process's peak resident memory since it started or since the last
+// ResetPeakResident, in kilobytes.
+inline long PeakResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+// Lowers the peak to what is resident now, so that the next peak is that of
+// the work measured next.
+inline void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+} // namespace avuz::bench
