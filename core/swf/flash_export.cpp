@@ -7,6 +7,7 @@
 #include "gif/animation_frames.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
+#include "swf/flash_image_loader.h"
 #include "swf/swf_slide_show_creator.h"
 
 namespace avuz {
@@ -57,7 +58,7 @@ int FlashFrameDelay(const TGIFSubImage& frame) {
 }
 
 FlashExportResult ExportFlashMovie(TGIFImage& animation, const std::string& fileName, TColor background,
-                                   const FlashExportProgress& progress) {
+                                   const FlashExportProgress& progress, unsigned threads) {
   if (animation.Frames().Count() == 0)
     throw std::runtime_error("The animation has no frames: there is nothing to put in a Flash movie.");
   const int width = animation.Width(), height = animation.Height();
@@ -91,13 +92,19 @@ FlashExportResult ExportFlashMovie(TGIFImage& animation, const std::string& file
                              Number(kFlashMaxFrames) +
                              " a Flash movie can hold. Remove frames or make the delays more alike to export it.");
 
-  PlayAnimationFrames(animation, background, [&](int frame, const Bitmap& picture, int) {
-    creator.AddImage(picture, FlashFrameDelay(animation.Frames()[frame]) * 10);
+  // The pictures are composed here, one after another as each depends on
+  // the one before, and loaded (compressed) on other threads.
+  FlashImageLoader loader(threads, [&](std::unique_ptr<TFlashImage> image, int durationMilliseconds) {
+    creator.AddImage(std::move(image), durationMilliseconds);
     ++result.pictures;
     if (progress)
       progress(result.pictures, played);
+  });
+  PlayAnimationFrames(animation, background, [&](int frame, const Bitmap& picture, int) {
+    loader.Add(picture, FlashFrameDelay(animation.Frames()[frame]) * 10);
     return true;
   });
+  loader.Finish();
   if (result.pictures == 0)
     throw std::runtime_error("No frame of the animation could be shown: there is nothing to put in a Flash movie.");
   creator.MakeStream();

@@ -52,9 +52,12 @@ struct FlashExportResult {
 // message for the user when players could not show the movie (no frames,
 // a 0-pixel or too large screen, too many movie frames) before anything is
 // written. The caller tidies the document first (NormaliseAnimation).
-// progress, when given, hears of every picture made: how many of how many.
+// progress, when given, hears of every picture made: how many of how many,
+// on the calling thread. The pictures are compressed on this many threads,
+// 0 for as many as the machine has; the movie is the same for any number.
 using FlashExportProgress = std::function<void(int done, int total)>;
 FlashExportResult ExportFlashMovie(TGIFImage& animation, const std::string& fileName,
-                                   TColor background = kFlashBackground, const FlashExportProgress& progress = {});
+                                   TColor background = kFlashBackground, const FlashExportProgress& progress = {},
+                                   unsigned threads = 0);
 
 } // namespace avuz

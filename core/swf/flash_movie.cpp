@@ -65,10 +65,12 @@ T& TFlashMovie::Append(std::unique_ptr<T> object) {
   return result;
 }
 
-TFlashImage& TFlashMovie::AddImage() {
-  auto image = std::make_unique<TFlashImage>(this);
-  image->SetCharacterId(std::uint16_t(nextCharacterId_++));
-  return Append(std::move(image));
+TFlashImage& TFlashMovie::AddImage() { return AddImage(std::make_unique<TFlashImage>(nullptr)); }
+
+TFlashImage& TFlashMovie::AddImage(std::unique_ptr<TFlashImage> loaded) {
+  loaded->SetOwner(this);
+  loaded->SetCharacterId(std::uint16_t(nextCharacterId_++));
+  return Append(std::move(loaded));
 }
 
 TFlashShape& TFlashMovie::AddRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {

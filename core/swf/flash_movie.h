@@ -57,6 +57,8 @@ public:
 
   // A bitmap definition with the next character id.
   TFlashImage& AddImage();
+  // The same for a bitmap loaded apart from the movie (on another thread).
+  TFlashImage& AddImage(std::unique_ptr<TFlashImage> loaded);
   // A rectangle shape x1, y1 to x2, y2 with the next character id.
   TFlashShape& AddRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
   TFlashPlaceObject& PlaceObject(const TFlashIDObject& character, std::uint16_t depth);

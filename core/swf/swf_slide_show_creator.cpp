@@ -25,9 +25,16 @@ int TSWFSlideShowCreator::FramesFor(int durationMilliseconds) const {
 void TSWFSlideShowCreator::AddImage(const Bitmap& bitmap, int durationMilliseconds) {
   if (!movie_)
     throw std::runtime_error("CreateMovie must be called before adding image!");
-  TFlashImage& image = movie_->AddImage();
-  image.LoadFromHandle(bitmap);
-  TFlashShape& shape = movie_->AddRectangle(0, 0, bitmap.Width(), bitmap.Height());
+  auto loaded = std::make_unique<TFlashImage>(nullptr);
+  loaded->LoadFromHandle(bitmap);
+  AddImage(std::move(loaded), durationMilliseconds);
+}
+
+void TSWFSlideShowCreator::AddImage(std::unique_ptr<TFlashImage> loaded, int durationMilliseconds) {
+  if (!movie_)
+    throw std::runtime_error("CreateMovie must be called before adding image!");
+  TFlashImage& image = movie_->AddImage(std::move(loaded));
+  TFlashShape& shape = movie_->AddRectangle(0, 0, image.Width(), image.Height());
   shape.SetImageFill(image, kFillMode, 1.0, 1.0);
   const int steps = FramesFor(durationMilliseconds);
   // Players ignore a placement (without the move flag) at a depth that is

@@ -21,6 +21,9 @@ public:
   void CreateMovie(int height, int width, int frameRate);
   // The bitmap stays the caller's.
   void AddImage(const Bitmap& bitmap, int durationMilliseconds);
+  // The same with the bitmap loaded beforehand (LoadFromHandle on an image
+  // of no movie), as other threads load them.
+  void AddImage(std::unique_ptr<TFlashImage> loaded, int durationMilliseconds);
   void MakeStream();
   bool SaveToFile(const std::string& fileName);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/stream.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
 #include "support/animation_recipe.h"
@@ -18,6 +19,45 @@ namespace {
 
 using test::AddControl;
 using test::Recipe;
+
+// A screen of about nine pictures per batch of the threads and frames of
+// many sizes and places over it: noise, so that compressing takes some work;
+// every seventh with a table of its own, so that some pictures show more
+// than 256 colours; transparent ones, every disposal, and empty frames.
+std::unique_ptr<TGIFImage> ManyFrames(int count) {
+  auto image = std::make_unique<TGIFImage>();
+  image->SetWidth(200);
+  image->SetHeight(160);
+  for (int i = 0; i < 256; ++i)
+    image->GlobalMap().Append(RGB(std::uint8_t(i), std::uint8_t(i * 7), std::uint8_t(255 - i)));
+  std::uint32_t noise = 12345;
+  for (int f = 0; f < count; ++f) {
+    if (f % 11 == 5) {
+      AddControl(test::AddFrame(*image, 0, 0, 0, 0, {}), 7, dcKeep);
+      continue;
+    }
+    const int width = 1 + f * 37 % 200, height = 1 + f * 53 % 160;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height));
+    for (std::uint8_t& pixel : pixels) {
+      noise = noise * 1103515245u + 12345u;
+      pixel = std::uint8_t(noise >> 16 & (f % 3 == 0 ? 255 : 15));
+    }
+    TGIFSubImage& frame = test::AddFrame(*image, (200 - width) * (f % 5) / 4, (160 - height) * (f % 3) / 2, width,
+                                         height, pixels);
+    if (f % 7 == 3)
+      for (int i = 0; i < 256; ++i)
+        frame.LocalMap().Append(RGB(std::uint8_t(i * 3 + f), std::uint8_t(i), std::uint8_t(i * 5)));
+    AddControl(frame, 3 + f % 4 * 5, f % 4, f % 6 == 2 ? 1 : -1);
+  }
+  return image;
+}
+
+int PlayedFrames(const TGIFImage& image) {
+  int played = 0;
+  for (int i = 0; i < image.Frames().Count(); ++i)
+    played += !image.Frames()[i].IsEmpty();
+  return played;
+}
 
 class FlashExport : public test::TempFolderTest {
 protected:
@@ -282,6 +322,64 @@ TEST_F(FlashExport, LargestMovieFitsItsFrameCount) {
   EXPECT_EQ(result.pictures, 32767);
   // The last shape's id is the largest a 16-bit id holds less one.
   EXPECT_EQ(swf.Placements().back().second.character, 65534);
+}
+
+TEST_F(FlashExport, MovieIsTheSameOnAnyNumberOfThreads) {
+  auto image = ManyFrames(80);
+  const int played = PlayedFrames(*image);
+  std::vector<int> everyPicture;
+  for (int done = 1; done <= played; ++done)
+    everyPicture.push_back(done);
+  std::vector<std::uint8_t> alone;
+  for (unsigned threads : {1u, 2u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    const std::string path = Path("movie" + std::to_string(threads) + ".swf");
+    std::vector<int> progress;
+    const FlashExportResult result = ExportFlashMovie(
+        *image, path, kFlashBackground,
+        [&](int done, int total) {
+          EXPECT_EQ(total, played);
+          progress.push_back(done);
+        },
+        threads);
+    EXPECT_EQ(progress, everyPicture);
+    EXPECT_EQ(result.pictures, played);
+    const std::vector<std::uint8_t> movie = ReadWholeFile(path);
+    if (threads == 1) {
+      alone = movie;
+      // The pictures of more than 256 colours are there.
+      int direct = 0;
+      for (const test::SwfLosslessBitmap& bitmap : test::LosslessBitmaps(test::ReadSwfFile(path)))
+        direct += bitmap.format == 5;
+      EXPECT_GT(direct, 0);
+    } else {
+      EXPECT_TRUE(movie == alone) << "the movie differs from the one written on one thread";
+    }
+  }
+}
+
+TEST_F(FlashExport, FailureEndsTheExportAtTheSamePictureOnAnyNumberOfThreads) {
+  auto image = ManyFrames(60);
+  for (unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(threads);
+    std::vector<int> progress;
+    try {
+      ExportFlashMovie(
+          *image, Path("failed.swf"), kFlashBackground,
+          [&](int done, int) {
+            progress.push_back(done);
+            if (done == 23)
+              throw std::runtime_error("stopped at 23");
+          },
+          threads);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "stopped at 23");
+    }
+    EXPECT_EQ(progress.size(), 23u);
+    EXPECT_EQ(progress.back(), 23);
+    EXPECT_FALSE(std::filesystem::exists(Path("failed.swf")));
+  }
 }
 
 TEST_F(FlashExport, RefusalLeavesAnExistingFileAsItWas) {
