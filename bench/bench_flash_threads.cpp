@@ -95,9 +95,11 @@ long ResidentKilobytes() {
 // The peak since now: clear_refs makes it start again from what is resident.
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-double ProcessorSeconds() {
+// Of the whole process, or of the calling thread alone: what stays on one
+// thread bounds the export's time however many processors there are.
+double ProcessorSeconds(int who = RUSAGE_SELF) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
@@ -118,25 +120,26 @@ int main(int argc, char** argv) {
   const unsigned machine = std::max(std::thread::hardware_concurrency(), 1u);
   std::printf("%d frames of %d x %d, %u processors\n", image.Frames().Count(), image.Width(), image.Height(),
               machine);
-  std::printf("%-10s %8s %8s %12s %12s\n", "threads", "wall s", "CPU s", "peak MB", "movie bytes");
+  std::printf("%-10s %8s %8s %14s %12s %12s\n", "threads", "wall s", "CPU s", "one thread s", "peak MB",
+              "movie bytes");
   std::vector<std::uint8_t> alone;
   bool same = true;
   for (unsigned threads : {1u, machine}) {
     const std::string path = (folder / ("movie" + std::to_string(threads) + ".swf")).string();
     const long resident = ResidentKilobytes();
     ResetPeak();
-    const double cpu = ProcessorSeconds();
+    const double cpu = ProcessorSeconds(), own = ProcessorSeconds(RUSAGE_THREAD);
     const auto start = std::chrono::steady_clock::now();
     ExportFlashMovie(image, path, kFlashBackground, {}, threads);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double used = ProcessorSeconds() - cpu;
+    const double used = ProcessorSeconds() - cpu, ownUsed = ProcessorSeconds(RUSAGE_THREAD) - own;
     const long peak = PeakKilobytes() - resident;
     const std::vector<std::uint8_t> movie = ReadWholeFile(path);
     if (threads == 1)
       alone = movie;
     else
       same = movie == alone;
-    std::printf("%-10u %8.2f %8.2f %12ld %12zu\n", threads, wall, used, peak / 1024, movie.size());
+    std::printf("%-10u %8.2f %8.2f %14.2f %12ld %12zu\n", threads, wall, used, ownUsed, peak / 1024, movie.size());
   }
   std::printf("movies %s\n", same ? "identical" : "DIFFER");
   fs::remove_all(folder);
