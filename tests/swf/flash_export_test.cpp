@@ -8,6 +8,7 @@
 #include "common/stream.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
+#include "gif/play_options.h"
 #include "support/animation_recipe.h"
 #include "support/gif_fixtures.h"
 #include "support/swf_reader.h"
@@ -325,35 +326,42 @@ TEST_F(FlashExport, LargestMovieFitsItsFrameCount) {
 }
 
 TEST_F(FlashExport, MovieIsTheSameOnAnyNumberOfThreads) {
-  auto image = ManyFrames(80);
-  const int played = PlayedFrames(*image);
-  std::vector<int> everyPicture;
-  for (int done = 1; done <= played; ++done)
-    everyPicture.push_back(done);
-  std::vector<std::uint8_t> alone;
-  for (unsigned threads : {1u, 2u, 3u, 8u}) {
-    SCOPED_TRACE(threads);
-    const std::string path = Path("movie" + std::to_string(threads) + ".swf");
-    std::vector<int> progress;
-    const FlashExportResult result = ExportFlashMovie(
-        *image, path, kFlashBackground,
-        [&](int done, int total) {
-          EXPECT_EQ(total, played);
-          progress.push_back(done);
-        },
-        threads);
-    EXPECT_EQ(progress, everyPicture);
-    EXPECT_EQ(result.pictures, played);
-    const std::vector<std::uint8_t> movie = ReadWholeFile(path);
-    if (threads == 1) {
-      alone = movie;
-      // The pictures of more than 256 colours are there.
-      int direct = 0;
-      for (const test::SwfLosslessBitmap& bitmap : test::LosslessBitmaps(test::ReadSwfFile(path)))
-        direct += bitmap.format == 5;
-      EXPECT_GT(direct, 0);
-    } else {
-      EXPECT_TRUE(movie == alone) << "the movie differs from the one written on one thread";
+  // Dithered pictures come from the painter, the others from the compositor.
+  auto dithered = ManyFrames(30);
+  dithered->SetPlayOptions((dithered->PlayOptions() | poDither) & ~poDitherOnPaletteDisplay);
+  std::unique_ptr<TGIFImage> images[] = {ManyFrames(80), std::move(dithered)};
+  for (const auto& image : images) {
+    SCOPED_TRACE(ShouldDither(image->PlayOptions()) ? "dithered" : "composited");
+    const int played = PlayedFrames(*image);
+    std::vector<int> everyPicture;
+    for (int done = 1; done <= played; ++done)
+      everyPicture.push_back(done);
+    std::vector<std::uint8_t> alone;
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(threads);
+      const std::string path = Path("movie" + std::to_string(threads) + ".swf");
+      std::vector<int> progress;
+      const FlashExportResult result = ExportFlashMovie(
+          *image, path, kFlashBackground,
+          [&](int done, int total) {
+            EXPECT_EQ(total, played);
+            progress.push_back(done);
+          },
+          threads);
+      EXPECT_EQ(progress, everyPicture);
+      EXPECT_EQ(result.pictures, played);
+      const std::vector<std::uint8_t> movie = ReadWholeFile(path);
+      if (threads == 1) {
+        alone = movie;
+        // The pictures of more than 256 colours are there (dithering leaves
+        // the web palette's 216).
+        int direct = 0;
+        for (const test::SwfLosslessBitmap& bitmap : test::LosslessBitmaps(test::ReadSwfFile(path)))
+          direct += bitmap.format == 5;
+        EXPECT_EQ(direct > 0, !ShouldDither(image->PlayOptions()));
+      } else {
+        EXPECT_TRUE(movie == alone) << "the movie differs from the one written on one thread";
+      }
     }
   }
 }
