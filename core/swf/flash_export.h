@@ -54,7 +54,8 @@ struct FlashExportResult {
 // written. The caller tidies the document first (NormaliseAnimation).
 // progress, when given, hears of every picture made: how many of how many,
 // on the calling thread. The pictures are compressed on this many threads,
-// 0 for as many as the machine has; the movie is the same for any number.
+// 0 for as many as the machine has (up to four); the movie is the same for
+// any number.
 using FlashExportProgress = std::function<void(int done, int total)>;
 FlashExportResult ExportFlashMovie(TGIFImage& animation, const std::string& fileName,
                                    TColor background = kFlashBackground, const FlashExportProgress& progress = {},

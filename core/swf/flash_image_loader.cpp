@@ -7,8 +7,10 @@
 
 namespace avuz {
 
+// Each thread holds a screenful or more: as the other work ahead of its use,
+// at most four by default.
 FlashImageLoader::FlashImageLoader(unsigned threads, Loaded loaded)
-    : threads_(std::max(threads == 0 ? std::thread::hardware_concurrency() : threads, 1u)),
+    : threads_(threads == 0 ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : threads),
       loaded_(std::move(loaded)) {}
 
 FlashImageLoader::~FlashImageLoader() {

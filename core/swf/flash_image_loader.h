@@ -25,8 +25,8 @@ class FlashImageLoader {
 public:
   using Loaded = std::function<void(std::unique_ptr<TFlashImage> image, int durationMilliseconds)>;
 
-  // threads: 0 for as many as the machine has. With one, every picture is
-  // loaded and handed over at once, on the calling thread.
+  // threads: 0 for as many as the machine has, up to four. With one, every
+  // picture is loaded and handed over at once, on the calling thread.
   FlashImageLoader(unsigned threads, Loaded loaded);
   // Batches under way stop after their current picture and are dropped.
   ~FlashImageLoader();
