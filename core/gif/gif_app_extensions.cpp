@@ -42,6 +42,10 @@ const TGIFExtensionClass* TGIFApplicationExtension::ResolveClass(const TGIFExten
   std::uint8_t size;
   if (!stream.ReadByte(size))
     return nullptr;
+  // Only the block's identifier names its class: what follows is data, even
+  // where a data sub-block spells a known identifier.
+  if (&self != &Class)
+    return &self;
   if (size == kAppBlockSize) {
     TGIFAppIdent ident;
     if (stream.Read(ident.data(), ident.size()) == ident.size()) {

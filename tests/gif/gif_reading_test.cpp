@@ -197,6 +197,18 @@ TEST(GifReading, RegisteredExtensionsWinOverEarlierOnes) {
   EXPECT_EQ(loop.AppIdent(), ident) << "a block keeps the identifier it was read with";
 }
 
+TEST(GifReading, AnUnknownBlocksDataIsNeverTakenForAnIdentifier) {
+  // Browsers loop only for a block named NETSCAPE2.0; a data sub-block that
+  // spells the name does not make a loop block.
+  const auto bytes = OneFrame().Raw({0x21, 0xFF, 11}).Text("XXXXXXXX1.0").Raw({11}).Text("NETSCAPE2.0")
+                         .Raw({3, 1, 0, 0, 0}).Trailer().Bytes();
+  const auto image = test::Load(bytes);
+  ASSERT_EQ(image->Frames().Count(), 2);
+  auto& unknown = dynamic_cast<TGIFUnknownAppExtension&>(image->Frames()[1].Extensions()[0]);
+  EXPECT_EQ(unknown.Blocks().size(), 2u);
+  EXPECT_TRUE(test::BytesEqual(bytes, test::Save(*image)));
+}
+
 TEST(GifReading, HugeFrameInATinyFileIsRefusedBeforeAllocating) {
   const auto bytes = GifBytes().Header(1, 1).Raw({0x2C}).Word(0).Word(0).Word(65535).Word(65535)
                          .Raw({0x00, 0x02, 0x02, 0x4C, 0x01, 0x00}).Trailer().Bytes();
