@@ -101,6 +101,15 @@ void TGIFSubImage::SetInterlaced(bool interlaced) {
 bool TGIFSubImage::IsEmpty() const { return indices_.empty() || width_ == 0 || height_ == 0; }
 
 TGIFFileVersion TGIFSubImage::RequiredVersion() const {
+  // A frame without a picture is written as its blocks other than the
+  // control block: only those can ask for 89a.
+  if (IsEmpty())
+    return std::any_of(extensions_.begin(), extensions_.end(),
+                       [](const auto& extension) {
+                         return !dynamic_cast<const TGIFGraphicControlExtension*>(extension.get());
+                       })
+               ? fv89a
+               : fv87a;
   return localMap_.Sorted() || extensions_.Count() > 0 ? fv89a : fv87a;
 }
 

@@ -27,6 +27,12 @@ TEST(Document, FileVersionFollowsTheFrames) {
   second.Extensions().Clear();
   ASSERT_TRUE(image.GlobalMap().SortByUsage());
   EXPECT_EQ(image.FileVersion(), fv87a) << "a sorted global table does not need 89a";
+  // A frame without a picture is written without its control block.
+  auto& empty = AddFrame(image, 0, 0, 0, 0, {});
+  AddControl(empty, 10, 0, -1);
+  EXPECT_EQ(image.FileVersion(), fv87a);
+  empty.Extensions().Add(std::make_unique<TGIFCommentExtension>(empty));
+  EXPECT_EQ(image.FileVersion(), fv89a);
 }
 
 TEST(Document, ScreenSizeAndPlacement) {
