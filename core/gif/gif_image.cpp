@@ -212,8 +212,10 @@ int TGIFImage::TableDepth() const {
   if (savedTableDepth_)
     return *savedTableDepth_;
   int depth = GlobalMap().Depth();
+  // A frame without a picture is written without its table.
   for (const auto& frame : frames_)
-    depth = std::max(depth, frame->LocalMap().Depth());
+    if (!frame->IsEmpty())
+      depth = std::max(depth, frame->LocalMap().Depth());
   return depth;
 }
 
@@ -280,6 +282,8 @@ void TGIFImage::SaveToStream(Stream& stream, LzwEncoding encoding) {
   int globalDepth = GlobalMap().Depth();
   int tableDepth = TableDepth();
   for (const auto& frame : frames_) {
+    if (frame->IsEmpty())
+      continue;
     const int depth = std::max(frame->LocalMap().Depth(), frame->WrittenTableDepth());
     if (frame->LocalMap().Count() == 0 && GlobalMap().Count() > 0)
       globalDepth = std::max(globalDepth, depth);

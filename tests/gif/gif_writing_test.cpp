@@ -28,8 +28,12 @@ TEST(GifWriting, TinyDocumentByteForByte) {
   image.GlobalMap().Append(RGB(0, 0, 0));
   image.GlobalMap().Append(RGB(255, 255, 255));
   AddFrame(image, 0, 0, 1, 1, {1});
-  EXPECT_TRUE(BytesEqual(test::GifBytes().Header(1, 1, 2, "87a").TinyImage(1).Trailer().Bytes(),
-                         test::Save(image)));
+  const auto expected = test::GifBytes().Header(1, 1, 2, "87a").TinyImage(1).Trailer().Bytes();
+  EXPECT_TRUE(BytesEqual(expected, test::Save(image)));
+  // A frame without a picture is written without its table: its depth must
+  // not widen the header's resolution or the other frames' code size.
+  AddFrame(image, 0, 0, 0, 0, {}, 256);
+  EXPECT_TRUE(BytesEqual(expected, test::Save(image)));
 }
 
 TEST(GifWriting, VersionFollowsTheExtensions) {
