@@ -3,24 +3,13 @@
 // What the memory benchmarks share: the process's resident memory and a
 // large animation of full-screen frames that differ from frame to frame.
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <string>
 
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
+#include "process_memory.h"
 
 namespace avuz::bench {
-
-inline long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
 
 // Diagonal stripes of stripe pixels, shifted by one colour per frame, on
 // one global table of 256 colours; every frame has the delay given.

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +22,7 @@
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_graphic_control.h"
 #include "gif/gif_image.h"
+#include "process_memory.h"
 #include "swf/flash_export.h"
 
 namespace {
@@ -74,27 +74,6 @@ std::unique_ptr<TGIFImage> FractalZoom(int width, int height, int frames) {
   return image;
 }
 
-long PeakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
-
-long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
-
-// The peak since now: clear_refs makes it start again from what is resident.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 // Of the whole process, or of the calling thread alone: what stays on one
 // thread bounds the export's time however many processors there are.
 double ProcessorSeconds(int who = RUSAGE_SELF) {
@@ -126,14 +105,14 @@ int main(int argc, char** argv) {
   bool same = true;
   for (unsigned threads : {1u, machine}) {
     const std::string path = (folder / ("movie" + std::to_string(threads) + ".swf")).string();
-    const long resident = ResidentKilobytes();
-    ResetPeak();
+    const long resident = bench::ResidentKilobytes();
+    bench::ResetPeakResident();
     const double cpu = ProcessorSeconds(), own = ProcessorSeconds(RUSAGE_THREAD);
     const auto start = std::chrono::steady_clock::now();
     ExportFlashMovie(image, path, kFlashBackground, {}, threads);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double used = ProcessorSeconds() - cpu, ownUsed = ProcessorSeconds(RUSAGE_THREAD) - own;
-    const long peak = PeakKilobytes() - resident;
+    const long peak = bench::PeakResidentKilobytes() - resident;
     const std::vector<std::uint8_t> movie = ReadWholeFile(path);
     if (threads == 1)
       alone = movie;

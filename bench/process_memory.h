@@ -6,16 +6,20 @@
 
 namespace avuz::bench {
 
-// The process's peak resident memory since it started or since the last
-// ResetPeakResident, in kilobytes.
-inline long PeakResidentKilobytes() {
+// A field of the process's status in kilobytes, such as "VmRSS:".
+inline long StatusKilobytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::strtol(line.c_str() + 6, nullptr, 10);
+    if (line.rfind(field, 0) == 0)
+      return std::strtol(line.c_str() + field.size(), nullptr, 10);
   return 0;
 }
+
+// The process's peak resident memory since it started or since the last
+// ResetPeakResident, in kilobytes.
+inline long PeakResidentKilobytes() { return StatusKilobytes("VmHWM:"); }
+inline long ResidentKilobytes() { return StatusKilobytes("VmRSS:"); }
 
 // Lowers the peak to what is resident now, so that the next peak is that of
 // the work measured next.

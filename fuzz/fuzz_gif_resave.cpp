@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -17,26 +16,12 @@
 #include "gif/animation_edits.h"
 #include "gif/animation_frames.h"
 #include "gif/gif_image.h"
+#include "gif/played_timeline.h"
 
 namespace {
 
 // Playing a huge canvas on every input would slow the search to a crawl.
 constexpr std::uint64_t kComposedPixelLimit = std::uint64_t(1) << 20;
-
-bool SameFrames(const std::vector<avuz::TComposedFrame>& a, const std::vector<avuz::TComposedFrame>& b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const avuz::Bitmap& x = a[i].Picture;
-    const avuz::Bitmap& y = b[i].Picture;
-    if (a[i].DelayMilliseconds != b[i].DelayMilliseconds || x.Width() != y.Width() || x.Height() != y.Height())
-      return false;
-    for (int row = 0; row < x.Height(); ++row)
-      if (std::memcmp(x.ScanLine(row), y.ScanLine(row), std::size_t(x.Width()) * 4) != 0)
-        return false;
-  }
-  return true;
-}
 
 // Save's tidying, then the file it writes; a GIFException here escapes, for
 // a document that opened must save.
@@ -80,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t pixels = std::uint64_t(image.Width()) * std::uint64_t(image.Height());
   if (pixels * std::uint64_t(image.Frames().Count()) > kComposedPixelLimit)
     return 0;
-  if (!SameFrames(avuz::ComposeAnimationFrames(image, std::nullopt),
+  if (!avuz::SameComposedFrames(avuz::ComposeAnimationFrames(image, std::nullopt),
                   avuz::ComposeAnimationFrames(reread, std::nullopt)))
     std::abort();
   return 0;

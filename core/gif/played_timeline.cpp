@@ -1,5 +1,6 @@
 #include "gif/played_timeline.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -76,6 +77,12 @@ bool SamePicture(const Bitmap& a, const Bitmap& b) {
     if (std::memcmp(a.ScanLine(y), b.ScanLine(y), std::size_t(a.Width()) * 4) != 0)
       return false;
   return true;
+}
+
+bool SameComposedFrames(const std::vector<TComposedFrame>& a, const std::vector<TComposedFrame>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TComposedFrame& x, const TComposedFrame& y) {
+    return x.DelayMilliseconds == y.DelayMilliseconds && SamePicture(x.Picture, y.Picture);
+  });
 }
 
 std::vector<ShownPicture> PlayedTimeline(TGIFImage& image) {

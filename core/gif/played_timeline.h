@@ -8,6 +8,7 @@
 namespace avuz {
 
 class TGIFImage;
+struct TComposedFrame;
 
 // What a viewer sees: the composited pictures in turn, each with how long
 // it stays. A frame that changes nothing on the screen only lengthens the
@@ -22,6 +23,8 @@ std::vector<ShownPicture> PlayedTimeline(TGIFImage& image);
 
 // Same size and same pixels (32-bit pictures).
 bool SamePicture(const Bitmap& a, const Bitmap& b);
+// Frame for frame the same pictures shown for the same times.
+bool SameComposedFrames(const std::vector<TComposedFrame>& a, const std::vector<TComposedFrame>& b);
 
 // The two animations show the same pictures for the same times, where the
 // page shows through included (a single picture for any time). Keeps a digest per frame instead of the
