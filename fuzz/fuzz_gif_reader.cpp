@@ -5,21 +5,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/gif_exception.h"
 #include "common/stream.h"
-#include "gif/animation_frames.h"
 #include "gif/gif_image.h"
-#include "gif/played_timeline.h"
+#include "plays_the_same.h"
 
 namespace {
-
-// Playing a huge canvas many times per input would slow the search to a crawl.
-constexpr std::uint64_t kComposedPixelLimit = std::uint64_t(1) << 20;
 
 // What reading left: reports, failure, and the document written.
 struct ReadOutcome {
@@ -69,11 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   avuz::TGIFImage reread;
   reread.LoadFromStream(written);
 
-  const std::uint64_t pixels = std::uint64_t(image.Width()) * std::uint64_t(image.Height());
-  if (pixels * std::uint64_t(image.Frames().Count()) > kComposedPixelLimit)
-    return 0;
-  if (!avuz::SameComposedFrames(avuz::ComposeAnimationFrames(image, std::nullopt),
-                  avuz::ComposeAnimationFrames(reread, std::nullopt)))
-    std::abort();
+  avuz::fuzz::AbortUnlessPlayingTheSame(image, reread);
   return 0;
 }
