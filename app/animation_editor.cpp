@@ -11,6 +11,7 @@
 #include "gif/document_snapshot.h"
 #include "gif/frame_playback.h"
 #include "gif/gif_image.h"
+#include "file_workers.h"
 #include "gif/gif_painter.h"
 #include "kept_thumbnails.h"
 #include "product_info.h"
@@ -253,11 +254,7 @@ void TAnimationEditor::UpdateSavedSizeEstimate() {
 void TAnimationEditor::MeasureSavedSize() {
   if (!modified_ || !hasContent_)
     return;
-  auto copy = std::make_unique<TGIFImage>();
-  // Copying is quick and must not flash the progress bar.
-  const auto progress = std::exchange(document_->OnProgress, nullptr);
-  copy->Assign(document_.get());
-  document_->OnProgress = progress;
+  std::unique_ptr<TGIFImage> copy = QuietCopy(*document_);
   // Measured as Save would write it.
   NormaliseAnimation(*copy, false, BackgroundForPlayback());
   savedSize_.Measure(std::move(copy));

@@ -11,7 +11,7 @@
 #include "animation_files.h"
 #include "busy_cursor.h"
 #include "editor_import_prompts.h"
-#include "flash_export_worker.h"
+#include "file_workers.h"
 #include "gif/animation_edits.h"
 #include "gif/gif_image.h"
 #include "import/import_pass.h"
@@ -266,10 +266,7 @@ bool TAnimationEditor::WriteAnimationFile(const QString& path) {
   NormaliseAnimation(*document_, false, BackgroundForPlayback());
   {
     BusyCursor busy;
-    // A large file takes seconds: the window first repaints where the
-    // file dialog was.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    document_->SaveToFile(QFile::encodeName(path).toStdString());
+    SaveOnWorker(*document_, QFile::encodeName(path).toStdString());
   }
   if (path != fileName_) {
     // The steps kept belong to the file written now: Undo must not send a

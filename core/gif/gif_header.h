@@ -52,6 +52,8 @@ private:
   std::uint8_t aspectRatio_ = 0;
   std::string signatureRead_;
   TGIFGlobalColorMap globalMap_;
+
+  friend class TGIFImage;
 };
 
 } // namespace avuz

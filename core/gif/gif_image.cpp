@@ -309,6 +309,14 @@ void TGIFImage::SaveToStream(Stream& stream, LzwEncoding encoding) {
   Progress(TProgressStage::psEnding, 100, "Saving...");
 }
 
+void TGIFImage::TakePackedFieldsOf(const TGIFImage& savedCopy) {
+  if (savedCopy.frames_.Count() != frames_.Count())
+    throw std::invalid_argument("A saved copy with other frames");
+  header_.packed_ = savedCopy.header_.packed_;
+  for (int i = 0; i < frames_.Count(); ++i)
+    frames_[i].packed_ = savedCopy.frames_[i].packed_;
+}
+
 void TGIFImage::LoadFromStream(Stream& stream) {
   Progress(TProgressStage::psStarting, 0, "Loading...");
   Clear();

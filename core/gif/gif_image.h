@@ -102,6 +102,10 @@ public:
   // Writes a temporary file beside the target and renames it over the
   // target only when the whole file was written.
   void SaveToFile(const std::string& path);
+  // Saving packs the header's and the frames' flags as they are written. A
+  // copy saved in this document's place (on another thread) hands its flags
+  // back, so that this document holds what was written as if saved itself.
+  void TakePackedFieldsOf(const TGIFImage& savedCopy);
   void LoadFromFile(const std::string& path);
 
   // Drawing and playback.

@@ -143,6 +143,7 @@ private:
   bool SaveHeadToStream(Stream& stream);
 
   friend class TGIFGraphicControlExtension;
+  friend class TGIFImage;
   static constexpr std::uint8_t kLocalTablePresent = 0x80;
   static constexpr std::uint8_t kInterlacedFlag = 0x40;
   static constexpr std::uint8_t kSortFlag = 0x20;

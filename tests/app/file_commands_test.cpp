@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "animation_files.h"
@@ -223,6 +224,45 @@ TEST_F(FileCommandsTest, SaveWritesNormalisedFileAndSelectsTheFirstRow) {
   EXPECT_EQ(saved->Frames()[2].ControlBlock()->Delay(), 50);
   EXPECT_EQ(test::StoredRepeatCount(*saved), 3);
   EXPECT_EQ(GetLoopCount(*saved), 4);
+}
+
+// The file is written on another thread from a copy: the bar still moves,
+// and the document still holds the flags written, as when it saved itself.
+TEST_F(FileCommandsTest, SaveShowsProgressAndLeavesTheDocumentAsWritten) {
+  TGIFImage image;
+  image.GlobalMap().Append(RGB(0, 0, 0));
+  image.GlobalMap().Append(RGB(255, 255, 255));
+  test::AddFrame(image, 0, 0, 2, 3, {0, 1, 1, 0, 0, 1}, 2).SetInterlaced(true);
+  test::AddFrame(image, 0, 0, 2, 3, {1, 1, 0, 0, 1, 0}).SetInterlaced(true);
+  const QString path = PathOf("interlaced.gif");
+  test::WriteGif(image, path);
+  // Written so only by a file from elsewhere: a frame with its own table
+  // is written in plain row order.
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  const qsizetype descriptor = bytes.indexOf(char(0x2C));
+  ASSERT_GT(descriptor, 0);
+  bytes[descriptor + 9] = char(bytes[descriptor + 9] | 0x40);
+  file.seek(0);
+  file.write(bytes);
+  file.close();
+  ui.openAnswers.push_back(path);
+  editor.DispatchCommand(cmdOpen);
+  ASSERT_TRUE(editor.Document().Frames()[0].Interlaced());
+  Edit();
+
+  std::vector<std::pair<bool, int>> seen;
+  QObject::connect(&editor, &TAnimationEditor::statusChanged,
+                   [&] { seen.emplace_back(editor.ProgressVisible(), editor.ProgressPercent()); });
+  editor.DispatchCommand(cmdSave);
+  EXPECT_TRUE(ui.messages.empty()) << ui.MessageTexts().join(" ").toStdString();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), std::make_pair(true, 100)), 1);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), std::make_pair(false, 0));
+  EXPECT_FALSE(editor.Document().Frames()[0].Interlaced());
+  EXPECT_TRUE(editor.Document().Frames()[1].Interlaced());
+  EXPECT_FALSE(ReadGif(path)->Frames()[0].Interlaced());
 }
 
 TEST_F(FileCommandsTest, SaveAsAsksForANameAndRetitles) {

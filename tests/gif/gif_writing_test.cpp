@@ -80,6 +80,37 @@ TEST(GifWriting, InterlaceFlagOnlyWithoutALocalTable) {
               std::vector<std::uint8_t>(image.Frames()[f].Indices(), image.Frames()[f].Indices() + 6));
 }
 
+// A copy saved on another thread hands back the flags it wrote: the
+// document then holds what a save of its own would have left in it.
+TEST(GifWriting, ADocumentTakesTheFlagsItsSavedCopyWrote) {
+  auto build = [](TGIFImage& image) {
+    for (int i = 0; i < 3; ++i)
+      image.GlobalMap().Append(RGB(std::uint8_t(i * 90), 0, 0));
+    AddFrame(image, 0, 0, 2, 3, {0, 0, 1, 1, 0, 2}).SetInterlaced(true);
+    AddFrame(image, 0, 0, 2, 3, {0, 1, 2, 0, 1, 2}, 3).SetInterlaced(true);
+    AddFrame(image, 0, 0, 2, 1, {1, 9}, 2); // beyond its table: written grown
+  };
+  auto flags = [](const TGIFImage& image) {
+    std::vector<std::uint8_t> packed{image.Header().PackedFields()};
+    for (int i = 0; i < image.Frames().Count(); ++i)
+      packed.push_back(image.Frames()[i].PackedFields());
+    return packed;
+  };
+  TGIFImage savedItself, savedByCopy;
+  build(savedItself);
+  build(savedByCopy);
+  const auto before = flags(savedByCopy);
+  const auto bytes = test::Save(savedItself);
+  ASSERT_NE(flags(savedItself), before) << "the save must change some flags for this to show anything";
+
+  TGIFImage copy;
+  copy.Assign(&savedByCopy);
+  EXPECT_TRUE(BytesEqual(bytes, test::Save(copy)));
+  EXPECT_EQ(flags(savedByCopy), before);
+  savedByCopy.TakePackedFieldsOf(copy);
+  EXPECT_EQ(flags(savedByCopy), flags(savedItself));
+}
+
 TEST(GifWriting, EmptyFrameKeepsItsExtensions) {
   TGIFImage image;
   image.GlobalMap().Append(RGB(0, 0, 0));
