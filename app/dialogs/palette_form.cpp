@@ -161,6 +161,9 @@ TfrmPalette::TfrmPalette(TGIFImage& document, int frame, int index, TColor color
       TGIFSubImage& shownFrame = document.Frames()[frame];
       if (const Bitmap* bitmap = shownFrame.RenderBitmap())
         picture_ = ToQImage(*bitmap).convertToFormat(QImage::Format_RGB32);
+      if (shownFrame.Indices() && picture_.width() == shownFrame.Width() && picture_.height() == shownFrame.Height() &&
+          shownFrame.IndicesSize() == std::size_t(picture_.width()) * std::size_t(picture_.height()))
+        indices_.assign(shownFrame.Indices(), shownFrame.Indices() + shownFrame.IndicesSize());
       // The editor keeps no renderings of frames it does not show.
       shownFrame.DropBitmap();
       auto table = std::make_unique<TWorkingColorMap>();
@@ -175,6 +178,7 @@ TfrmPalette::TfrmPalette(TGIFImage& document, int frame, int index, TColor color
     } catch (const std::exception&) {
       // A frame that cannot be shown leaves the grid and the picture empty.
       picture_ = QImage();
+      indices_.clear();
       table_.reset();
     }
   }
@@ -265,6 +269,13 @@ void TfrmPalette::pbImageMouseDown(int x, int y) {
     return;
   selectedColor_ = FromQColor(picture_.pixelColor(x, y));
   selectedIndex_ = table_ ? table_->Find(selectedColor_) : -1;
+  // A table may hold the colour more than once: the entry of the pixel
+  // clicked is the one that makes it transparent.
+  if (!indices_.empty() && table_) {
+    const int own = indices_[std::size_t(y) * std::size_t(picture_.width()) + std::size_t(x)];
+    if (own < table_->Count() && table_->ColorAt(own) == selectedColor_)
+      selectedIndex_ = own;
+  }
   UpdateShownPicture();
   PlacePicker(selectedIndex_);
 }

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QImage>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/color_value.h"
 
@@ -67,6 +69,9 @@ private:
   int selectedIndex_;
   TColor selectedColor_;
   QImage picture_;
+  // The frame's colour indices, one per pixel of the picture; empty when
+  // they do not match it.
+  std::vector<std::uint8_t> indices_;
   QImage shown_;
   std::unique_ptr<TGIFColorMap> table_;
 };

@@ -1,6 +1,8 @@
 #include "gif/transparent_color_pick.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "gif/animation_edits.h"
 #include "gif/frame_playback.h"
@@ -31,9 +33,19 @@ bool FillsScreen(const TGIFSubImage& frame, const TGIFImage& image) {
 int EntryFor(TGIFSubImage& frame, TColor color) {
   TGIFColorMap& table = frame.EffectiveMap();
   const int found = table.Find(color);
-  if (found >= 0 || table.Count() >= TGIFColorMap::MaxCount)
-    return found;
-  return table.Append(color);
+  if (found < 0)
+    return table.Count() >= TGIFColorMap::MaxCount ? found : table.Append(color);
+  // A table may hold the colour more than once; the entry the pixels use
+  // most is the one whose pixels the user sees in that colour.
+  std::array<std::size_t, TGIFColorMap::MaxCount> uses{};
+  if (const std::uint8_t* pixels = std::as_const(frame).Indices())
+    for (std::size_t i = 0; i < frame.IndicesSize(); ++i)
+      ++uses[pixels[i]];
+  int best = found;
+  for (int i = 0; i < table.Count(); ++i)
+    if (table.ColorAt(i) == color && uses[std::size_t(i)] > uses[std::size_t(best)])
+      best = i;
+  return best;
 }
 
 } // namespace

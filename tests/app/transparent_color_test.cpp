@@ -105,13 +105,20 @@ TEST_F(PaletteFormTest, TheArrowKeysWalkTheSwatchesInUse) {
 
 TEST_F(PaletteFormTest, PictureClicksFindTheColourOrAnswerMinusOne) {
   auto document = test::MakeAnimation(Recipe().Frames(2).Width(2).Height(1));
-  // Entry 0's colour again at the end: an unsorted table answers the last.
+  // Entry 0's colour again at the end: the pixel's own entry is chosen.
   document->GlobalMap().Append(EntryColor(0));
   document->Frames()[0].Indices()[1] = 1;
   TfrmPalette form(*document, 0, 1, EntryColor(1));
   form.pbImageMouseDown(0, 0);
-  EXPECT_EQ(form.SelectedIndex(), 2);
+  EXPECT_EQ(form.SelectedIndex(), 0);
   EXPECT_EQ(form.SelectedColor(), EntryColor(0));
+  EXPECT_EQ(form.shpPicker->pos(), QPoint(8 + 1, 48 + 1));
+  form.pbImageMouseDown(1, 0);
+  EXPECT_EQ(form.SelectedIndex(), 1);
+  // Outside the picture nothing changes.
+  form.pbImageMouseDown(2, 0);
+  form.pbImageMouseDown(-1, 0);
+  EXPECT_EQ(form.SelectedIndex(), 1);
 
   // A pixel beyond the table shows a colour the table lacks.
   document->Frames()[1].Indices()[1] = 7;
@@ -228,6 +235,26 @@ TEST_F(TransparentPickTest, AColourOutsideTheTableIsAddedOrRefusedWhenTheTableIs
   EXPECT_EQ(editor.Rows()[2].ownTransparency, 0);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].caption, "Transparent Color");
+}
+
+// Tables padded with copies of a colour are common; the pixel clicked, or
+// the colour picked, must be the one that turns transparent.
+TEST_F(TransparentPickTest, TheEntryThePixelsUseBecomesTransparentWhenTheTableRepeatsTheColour) {
+  editor.Edit("Pad Table", [&] {
+    editor.Document().GlobalMap().Append(EntryColor(1));
+    editor.Document().GlobalMap().Append(EntryColor(0));
+  });
+  Select({1});
+  ClickWithPicker([](TfrmPalette& form) { form.pbImageMouseDown(0, 0); });
+  editor.btnSelectTransColorClick();
+  const TGIFSubImage& frame = editor.Document().Frames()[1];
+  EXPECT_EQ(TransparentIndexOf(frame), frame.Indices()[0]) << "the clicked pixel stays visible";
+
+  Select({0});
+  ClickWithPicker([](TfrmPalette& form) { form.pbImageMouseDown(0, 0); });
+  editor.btnSelectTransColorClick();
+  const TGIFSubImage& first = editor.Document().Frames()[0];
+  EXPECT_EQ(TransparentIndexOf(first), first.Indices()[0]) << "the whole-animation pick missed the frame's pixels";
 }
 
 TEST_F(TransparentPickTest, CancelChangesNothing) {
