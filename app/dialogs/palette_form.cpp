@@ -199,7 +199,9 @@ TfrmPalette::TfrmPalette(TGIFImage& document, int frame, int index, TColor color
   sbPreview->horizontalScrollBar()->setValue(0);
   sbPreview->verticalScrollBar()->setValue(0);
   UpdateShownPicture();
-  PlacePicker(selectedIndex_);
+  // No selection frame over a grid without swatches.
+  if (TableCount() > 0)
+    PlacePicker(selectedIndex_);
 }
 
 TfrmPalette::~TfrmPalette() = default;

@@ -147,6 +147,7 @@ TEST_F(PaletteFormTest, AnEmptyDocumentShowsNothingAndKeepsTheCallersValues) {
   TfrmPalette form(empty, 0, 5, RGB(9, 8, 7));
   EXPECT_EQ(form.TableCount(), 0);
   EXPECT_TRUE(form.ShownPicture().isNull());
+  EXPECT_TRUE(form.shpPicker->isHidden()) << "a selection frame over no swatches";
   form.pbPaletteMouseDown(10, 10);
   form.pbImageMouseDown(0, 0);
   EXPECT_EQ(form.SelectedIndex(), 5);
