@@ -284,15 +284,24 @@ void TAnimationEditor::ExportFrames() {
 }
 
 void TAnimationEditor::ShowOptimizeWizard() {
-  std::unique_ptr<TGIFImage> optimized = ui_.RunOptimizeWizard(*document_);
-  if (!optimized)
+  UserInterface::OptimizedAnimation optimized = ui_.RunOptimizeWizard(*document_);
+  if (!optimized.image)
     return;
   Edit("Optimize", [&] {
     // Through a snapshot: the document keeps its listeners, and the copy's
     // pixels are shared, not copied.
-    DocumentSnapshot::Take(*optimized, nullptr)->Restore(*document_);
+    DocumentSnapshot::Take(*optimized.image, nullptr)->Restore(*document_);
     const int count = document_->Frames().Count();
-    if (count != int(rows_.size())) {
+    const std::vector<int>& sources = optimized.sourceFrames;
+    if (int(sources.size()) == count &&
+        std::all_of(sources.begin(), sources.end(), [&](int source) { return source >= 0 && source < int(rows_.size()); })) {
+      // Each row follows its frame, with its source, its own transparency
+      // and its selection; the rows of the frames dropped go.
+      std::vector<TFrameRow> rows;
+      for (int source : sources)
+        rows.push_back(rows_[std::size_t(source)]);
+      rows_ = std::move(rows);
+    } else if (count != int(rows_.size())) {
       // Frames went: which row stood for which frame is lost with them.
       const bool oneSource = std::all_of(rows_.begin(), rows_.end(),
                                          [&](const TFrameRow& row) { return row.source == rows_.front().source; });
@@ -300,9 +309,9 @@ void TAnimationEditor::ShowOptimizeWizard() {
       rows_.assign(std::size_t(count), TFrameRow{});
       for (TFrameRow& row : rows_)
         row.source = source;
-      if (!rows_.empty())
-        rows_.front().selected = true;
     }
+    if (!rows_.empty() && std::none_of(rows_.begin(), rows_.end(), [](const TFrameRow& row) { return row.selected; }))
+      rows_.front().selected = true;
     for (TFrameRow& row : rows_)
       row.thumbnail = QImage();
   });

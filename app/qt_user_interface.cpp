@@ -105,11 +105,11 @@ void QtUserInterface::ShowExporter(const ExporterRequest& request) {
   form.exec();
 }
 
-std::unique_ptr<TGIFImage> QtUserInterface::RunOptimizeWizard(const TGIFImage& document) {
+UserInterface::OptimizedAnimation QtUserInterface::RunOptimizeWizard(const TGIFImage& document) {
   TfrmGifOptimize form(*this, document, owner_);
   if (form.exec() != QDialog::Accepted)
-    return nullptr;
-  return form.TakeOptimizedCopy();
+    return {};
+  return {form.TakeOptimizedCopy(), form.SourceFrames()};
 }
 
 std::optional<UserInterface::TransparentPick> QtUserInterface::PickTransparentColor(TGIFImage& document, int frame,

@@ -24,7 +24,7 @@ public:
   void Beep() override;
   void ShowHtmlCode(const QString& fileName, int width, int height) override;
   void ShowExporter(const ExporterRequest& request) override;
-  std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage& document) override;
+  OptimizedAnimation RunOptimizeWizard(const TGIFImage& document) override;
   std::optional<TransparentPick> PickTransparentColor(TGIFImage& document, int frame, int index,
                                                       TColor color) override;
   std::optional<PaletteSettings> AskPaletteSettings(const PaletteSettings& settings) override;

@@ -46,6 +46,13 @@ public:
 
   // The colour chosen in the transparent colour picker: its entry in the
   // frame's table (-1 when the table lacks it) and the colour itself.
+  // The wizard's optimized copy of the document.
+  struct OptimizedAnimation {
+    std::unique_ptr<TGIFImage> image;
+    // For each frame of image, the position of the frame it came from.
+    std::vector<int> sourceFrames;
+  };
+
   struct TransparentPick {
     int index = 0;
     TColor color = 0;
@@ -106,8 +113,8 @@ public:
   // interface and writes the files itself.
   virtual void ShowExporter(const ExporterRequest& request) = 0;
   // The optimization wizard over the document, which it only reads: the
-  // optimized copy on Finish, null when the user cancelled.
-  virtual std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage& document) = 0;
+  // optimized copy on Finish, a null image when the user cancelled.
+  virtual OptimizedAnimation RunOptimizeWizard(const TGIFImage& document) = 0;
   // The transparent colour picker showing frame of the document (-1 for
   // none), starting at index and color; none when the user cancelled.
   virtual std::optional<TransparentPick> PickTransparentColor(TGIFImage& document, int frame, int index,

@@ -32,7 +32,7 @@ public:
   void ShowHtmlCode(const QString&, int, int) override {}
   void ShowExporter(const ExporterRequest&) override {}
   void ShowFlashHtml(int, int, const QString&, bool) override {}
-  std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage&) override { return nullptr; }
+  OptimizedAnimation RunOptimizeWizard(const TGIFImage&) override { return {}; }
   std::optional<TransparentPick> PickTransparentColor(TGIFImage&, int, int, TColor) override { return std::nullopt; }
   bool OpenWithDesktop(const QUrl&) override { return false; }
   void Beep() override {}

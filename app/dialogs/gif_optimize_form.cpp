@@ -38,6 +38,7 @@ struct TfrmGifOptimize::Job {
   // The copy being optimized; none when only measuring.
   std::unique_ptr<TGIFImage> working;
   TOptimizationChoices choices;
+  std::vector<int> sourceFrames;
 
   std::atomic<bool> stop{false};
   // Sizes and pictures are there (and working may be taken).
@@ -59,7 +60,7 @@ struct TfrmGifOptimize::Job {
         finished = true;
         return;
       }
-      avuz::RunOptimization(*working, choices, &stop);
+      sourceFrames = avuz::RunOptimization(*working, choices, &stop);
       ThrowIfStopped(&stop);
       workingSize = SavedSize(*working);
       // What the comparison plays; working itself may be taken once sized.
@@ -288,6 +289,7 @@ void TfrmGifOptimize::btnNextClick() {
       // The playback check is only for the user's eyes; it stops here.
       optimizing_->stop = true;
       result_ = std::move(optimizing_->working);
+      sourceFrames_ = std::move(optimizing_->sourceFrames);
       optimizing_.reset();
       SetBusy(false);
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -36,6 +37,9 @@ public:
   bool Working() const;
   // After Finish: the optimised copy, once.
   std::unique_ptr<TGIFImage> TakeOptimizedCopy();
+  // For each frame of the optimized copy, the position of its frame in the
+  // document.
+  const std::vector<int>& SourceFrames() const { return sourceFrames_; }
 
   void btnNextClick();
   void btnBackClick();
@@ -83,6 +87,7 @@ private:
   std::shared_ptr<Job> measuring_;
   std::shared_ptr<Job> optimizing_;
   std::unique_ptr<TGIFImage> result_;
+  std::vector<int> sourceFrames_;
   QTimer poll_;
   bool busy_ = false;
   // Where the focus went when Finish was disabled while it had it; it

@@ -2,6 +2,7 @@
 
 #include "common/cancellation.h"
 #include "gif/gif_image.h"
+#include "gif/gif_sub_image.h"
 #include "optimize/color_map_optimizer.h"
 
 namespace avuz {
@@ -25,10 +26,16 @@ void PrepareWorkingCopy(TGIFImage& copy, const TGIFImage& document) {
   copy.Assign(&document);
 }
 
-void RunOptimization(TGIFImage& copy, const TOptimizationChoices& choices, const std::atomic<bool>* stop) {
+std::vector<int> RunOptimization(TGIFImage& copy, const TOptimizationChoices& choices,
+                                 const std::atomic<bool>* stop) {
   if (copy.IsEmpty())
-    return;
+    return {};
   ThrowIfStopped(stop);
+  // Frames are only ever deleted, never replaced or moved: the ones left
+  // are known by their address.
+  std::vector<const TGIFSubImage*> before;
+  for (int i = 0; i < copy.Frames().Count(); ++i)
+    before.push_back(&copy.Frames()[i]);
   if (const TOptimizeOptions options = OptimizeOptionsOf(choices); options != 0)
     OptimizeAnimation(copy, options, stop);
   if (choices.optimizeAllPalettes) {
@@ -41,6 +48,14 @@ void RunOptimization(TGIFImage& copy, const TOptimizationChoices& choices, const
   }
   if (choices.removeLocalPalettes)
     RunColorMapOptimizer(copy, stop);
+  std::vector<int> sources;
+  std::size_t from = 0;
+  for (int i = 0; i < copy.Frames().Count(); ++i) {
+    while (from < before.size() && before[from] != &copy.Frames()[i])
+      ++from;
+    sources.push_back(from < before.size() ? int(from) : -1);
+  }
+  return sources;
 }
 
 } // namespace avuz

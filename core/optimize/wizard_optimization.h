@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "optimize/animation_optimizer.h"
 
@@ -30,9 +31,11 @@ TOptimizeOptions OptimizeOptionsOf(const TOptimizationChoices& choices);
 // owns it; the copy shares its pixels until one of them writes.
 void PrepareWorkingCopy(TGIFImage& copy, const TGIFImage& document);
 
-// Optimizes the prepared copy as chosen; nothing for an empty copy. Once
-// stop is raised, throws OperationCancelled within a frame's work, the copy
-// half optimized.
-void RunOptimization(TGIFImage& copy, const TOptimizationChoices& choices, const std::atomic<bool>* stop = nullptr);
+// Optimizes the prepared copy as chosen; nothing for an empty copy. Answers,
+// for each frame left, the position it had: frames that show nothing are
+// dropped. Once stop is raised, throws OperationCancelled within a frame's
+// work, the copy half optimized.
+std::vector<int> RunOptimization(TGIFImage& copy, const TOptimizationChoices& choices,
+                                 const std::atomic<bool>* stop = nullptr);
 
 } // namespace avuz

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QThreadPool>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "app_fixtures.h"
@@ -155,16 +156,18 @@ TEST_F(OptimizeWizardTest, CancelLeavesTheDocumentAndFinishReplacesItUndoably) {
   Select({0});
   const std::vector<std::uint8_t> original = test::Save(editor.Document());
   bool finish = false;
-  ui.onOptimizeWizard = [&](const TGIFImage& document) -> std::unique_ptr<TGIFImage> {
+  ui.onOptimizeWizard = [&](const TGIFImage& document) -> UserInterface::OptimizedAnimation {
     TfrmGifOptimize form(ui, document);
     ToResults(form);
     if (!finish) {
       form.btnCancel->click();
-      return form.result() == QDialog::Accepted ? form.TakeOptimizedCopy() : nullptr;
+      if (form.result() == QDialog::Accepted)
+        return {form.TakeOptimizedCopy(), form.SourceFrames()};
+      return {};
     }
     form.btnNext->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    return form.TakeOptimizedCopy();
+    return {form.TakeOptimizedCopy(), form.SourceFrames()};
   };
 
   ASSERT_TRUE(editor.CommandEnabled(cmdOptimize));
@@ -192,6 +195,33 @@ TEST_F(OptimizeWizardTest, CancelLeavesTheDocumentAndFinishReplacesItUndoably) {
   EXPECT_EQ(test::Save(editor.Document()), optimized);
 }
 
+TEST_F(OptimizeWizardTest, RowsFollowTheirFramesWhenFramesAreDropped) {
+  // Frame 1 repeats frame 0 and goes; frame 2 keeps its marks.
+  auto animation = test::MakeAnimation(test::Recipe().Frames(3).Width(4).Height(3));
+  std::fill_n(animation->Frames()[1].Indices(), animation->Frames()[1].IndicesSize(), std::uint8_t(0));
+  test::WriteGif(*animation, PathOf("repeat.gif"));
+  ui.openAnswers.push_back(PathOf("repeat.gif"));
+  editor.DispatchCommand(cmdOpen);
+  editor.lvFilesDblClick(2);
+  Select({2});
+  ui.onOptimizeWizard = [&](const TGIFImage& document) -> UserInterface::OptimizedAnimation {
+    TfrmGifOptimize form(ui, document);
+    ToResults(form);
+    form.btnNext->click();
+    return {form.TakeOptimizedCopy(), form.SourceFrames()};
+  };
+  editor.DispatchCommand(cmdOptimize);
+  ASSERT_EQ(editor.Document().Frames().Count(), 2);
+  ASSERT_EQ(editor.Rows().size(), 2u);
+  EXPECT_EQ(editor.Rows()[1].ownTransparency, 1) << "the frame's own transparency is forgotten";
+  EXPECT_EQ(SelectedRows(), std::vector<int>{1});
+  EXPECT_EQ(editor.Rows()[0].ownTransparency, 0);
+
+  editor.DispatchCommand(cmdUndo);
+  ASSERT_EQ(editor.Rows().size(), 3u);
+  EXPECT_EQ(editor.Rows()[2].ownTransparency, 1);
+}
+
 TEST_F(OptimizeWizardTest, TheSizesAreThoseOfTheFilesSaveWrites) {
   // Without a global table: Save gives the file the web palette.
   const QString path = PathOf("local.gif");
@@ -200,13 +230,13 @@ TEST_F(OptimizeWizardTest, TheSizesAreThoseOfTheFilesSaveWrites) {
   editor.DispatchCommand(cmdOpen);
   Select({0});
   QString current, optimized;
-  ui.onOptimizeWizard = [&](const TGIFImage& document) -> std::unique_ptr<TGIFImage> {
+  ui.onOptimizeWizard = [&](const TGIFImage& document) -> UserInterface::OptimizedAnimation {
     TfrmGifOptimize form(ui, document);
     ToResults(form);
     current = form.lblCurrSize->text();
     optimized = form.lblOptimizedSize->text();
     form.btnNext->click();
-    return form.TakeOptimizedCopy();
+    return {form.TakeOptimizedCopy(), form.SourceFrames()};
   };
 
   ui.saveAnswers.push_back(PathOf("before.gif"));

@@ -113,9 +113,9 @@ void ScriptedUserInterface::ShowExporter(const ExporterRequest& request) {
     onExporter(request);
 }
 
-std::unique_ptr<TGIFImage> ScriptedUserInterface::RunOptimizeWizard(const TGIFImage& document) {
+UserInterface::OptimizedAnimation ScriptedUserInterface::RunOptimizeWizard(const TGIFImage& document) {
   ++optimizeWizards;
-  return onOptimizeWizard ? onOptimizeWizard(document) : nullptr;
+  return onOptimizeWizard ? onOptimizeWizard(document) : OptimizedAnimation{};
 }
 
 std::optional<UserInterface::TransparentPick> ScriptedUserInterface::PickTransparentColor(TGIFImage& document,

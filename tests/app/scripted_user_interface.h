@@ -71,7 +71,7 @@ public:
   // (e.g. on a real form); without them the wizard is cancelled and the
   // picker answers the next of pickAnswers.
   int optimizeWizards = 0;
-  std::function<std::unique_ptr<TGIFImage>(const TGIFImage&)> onOptimizeWizard;
+  std::function<OptimizedAnimation(const TGIFImage&)> onOptimizeWizard;
   struct PickRequest {
     int frame;
     int index;
@@ -99,7 +99,7 @@ public:
   void Beep() override;
   void ShowHtmlCode(const QString& fileName, int width, int height) override;
   void ShowExporter(const ExporterRequest& request) override;
-  std::unique_ptr<TGIFImage> RunOptimizeWizard(const TGIFImage& document) override;
+  OptimizedAnimation RunOptimizeWizard(const TGIFImage& document) override;
   std::optional<TransparentPick> PickTransparentColor(TGIFImage& document, int frame, int index,
                                                       TColor color) override;
   std::optional<PaletteSettings> AskPaletteSettings(const PaletteSettings& settings) override;
