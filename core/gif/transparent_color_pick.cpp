@@ -35,6 +35,11 @@ int EntryFor(TGIFSubImage& frame, TColor color) {
   const int found = table.Find(color);
   if (found < 0)
     return table.Count() >= TGIFColorMap::MaxCount ? found : table.Append(color);
+  int copies = 0;
+  for (int i = 0; i < table.Count(); ++i)
+    copies += table.ColorAt(i) == color;
+  if (copies == 1)
+    return found;
   // A table may hold the colour more than once; the entry the pixels use
   // most is the one whose pixels the user sees in that colour.
   std::array<std::size_t, TGIFColorMap::MaxCount> uses{};
