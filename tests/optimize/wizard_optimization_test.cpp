@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "common/cancellation.h"
 #include "common/gif_exception.h"
@@ -58,6 +60,20 @@ TEST(WizardOptimization, TheFrameChoicesPlayAsBeforeAndTheMergeLeavesOneTable) {
     for (const auto& frame : copy.Frames())
       EXPECT_EQ(frame->LocalMap().Count(), 0) << animation.name;
   }
+}
+
+TEST(WizardOptimization, AnswersWhereEachFrameLeftCameFrom) {
+  // Frame 1 repeats frame 0 and goes.
+  auto document = test::MakeAnimation(test::Recipe().Frames(4).Width(4).Height(3));
+  std::fill_n(document->Frames()[1].Indices(), document->Frames()[1].IndicesSize(), std::uint8_t(0));
+  TGIFImage copy;
+  PrepareWorkingCopy(copy, *document);
+  EXPECT_EQ(RunOptimization(copy, {}), (std::vector<int>{0, 2, 3}));
+  TGIFImage kept;
+  PrepareWorkingCopy(kept, *document);
+  EXPECT_EQ(RunOptimization(kept, {false, false, false, false, false, false}), (std::vector<int>{0, 1, 2, 3}));
+  TGIFImage empty;
+  EXPECT_TRUE(RunOptimization(empty, {}).empty());
 }
 
 TEST(WizardOptimization, SortingAgainKeepsATransparentIndexPastTheTable) {
