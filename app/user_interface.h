@@ -44,8 +44,6 @@ public:
     QString folder;
   };
 
-  // The colour chosen in the transparent colour picker: its entry in the
-  // frame's table (-1 when the table lacks it) and the colour itself.
   // The wizard's optimized copy of the document.
   struct OptimizedAnimation {
     std::unique_ptr<TGIFImage> image;
@@ -53,6 +51,8 @@ public:
     std::vector<int> sourceFrames;
   };
 
+  // The colour chosen in the transparent colour picker: its entry in the
+  // frame's table (-1 when the table lacks it) and the colour itself.
   struct TransparentPick {
     int index = 0;
     TColor color = 0;

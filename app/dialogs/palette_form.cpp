@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "bitmap_image.h"
@@ -161,9 +162,11 @@ TfrmPalette::TfrmPalette(TGIFImage& document, int frame, int index, TColor color
       TGIFSubImage& shownFrame = document.Frames()[frame];
       if (const Bitmap* bitmap = shownFrame.RenderBitmap())
         picture_ = ToQImage(*bitmap).convertToFormat(QImage::Format_RGB32);
-      if (shownFrame.Indices() && picture_.width() == shownFrame.Width() && picture_.height() == shownFrame.Height() &&
+      // Read through const: the pixels stay shared with the kept steps.
+      const std::uint8_t* indices = std::as_const(shownFrame).Indices();
+      if (indices && picture_.width() == shownFrame.Width() && picture_.height() == shownFrame.Height() &&
           shownFrame.IndicesSize() == std::size_t(picture_.width()) * std::size_t(picture_.height()))
-        indices_.assign(shownFrame.Indices(), shownFrame.Indices() + shownFrame.IndicesSize());
+        indices_.assign(indices, indices + shownFrame.IndicesSize());
       // The editor keeps no renderings of frames it does not show.
       shownFrame.DropBitmap();
       auto table = std::make_unique<TWorkingColorMap>();
