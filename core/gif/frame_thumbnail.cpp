@@ -1,6 +1,7 @@
 #include "gif/frame_thumbnail.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -28,8 +29,26 @@ Size FittedSize(int width, int height, int extent) {
 
 // Sums of the opaque pixels one thumbnail pixel covers.
 struct Sum {
-  std::uint32_t blue = 0, green = 0, red = 0, opaque = 0, all = 0;
+  std::uint64_t blue = 0, green = 0, red = 0, opaque = 0, all = 0;
 };
+
+// A pixel's channels and whether it shows, packed so that a run of pixels
+// is summed with one addition each: 17 bits a channel hold 512 pixels.
+constexpr int kChannelBits = 17;
+constexpr int kPackedRun = 512;
+constexpr std::uint64_t kChannelMask = (std::uint64_t(1) << kChannelBits) - 1;
+
+std::uint64_t Packed(std::uint32_t color) {
+  return std::uint64_t(color & 0xFF) | std::uint64_t(color >> 8 & 0xFF) << kChannelBits |
+         std::uint64_t(color >> 16 & 0xFF) << 2 * kChannelBits | std::uint64_t(1) << 3 * kChannelBits;
+}
+
+void AddPacked(Sum& sum, std::uint64_t packed) {
+  sum.blue += packed & kChannelMask;
+  sum.green += packed >> kChannelBits & kChannelMask;
+  sum.red += packed >> 2 * kChannelBits & kChannelMask;
+  sum.opaque += packed >> 3 * kChannelBits;
+}
 
 } // namespace
 
@@ -42,11 +61,16 @@ Bitmap FrameThumbnail(TGIFSubImage& frame, int extent) {
   const int width = frame.Width(), height = frame.Height();
   const Size size = FittedSize(width, height, extent);
   const TFrameColorLookup lookup = FrameColorLookup(frame, 0xFF);
-  const int transparent = TransparentIndexOf(frame);
+  std::array<std::uint64_t, 256> packed;
+  for (std::size_t i = 0; i < packed.size(); ++i)
+    packed[i] = Packed(lookup[i]);
+  if (const int transparent = TransparentIndexOf(frame); transparent >= 0)
+    packed[std::size_t(transparent)] = 0;
 
-  std::vector<int> column(std::size_t(width), 0);
-  for (int x = 0; x < width; ++x)
-    column[std::size_t(x)] = int(std::int64_t(x) * size.width / width);
+  // The first frame column of each thumbnail column, and the end.
+  std::vector<int> columnStart(std::size_t(size.width) + 1, width);
+  for (int x = width - 1; x >= 0; --x)
+    columnStart[std::size_t(std::int64_t(x) * size.width / width)] = x;
   Bitmap thumbnail(size.width, size.height, PixelFormat::Bits32);
   std::vector<Sum> sums(std::size_t(size.width));
   auto flush = [&](int row) {
@@ -54,8 +78,8 @@ Bitmap FrameThumbnail(TGIFSubImage& frame, int extent) {
     for (int x = 0; x < size.width; ++x) {
       Sum& sum = sums[std::size_t(x)];
       if (sum.opaque > 0)
-        target[x] = (sum.blue / sum.opaque) | (sum.green / sum.opaque) << 8 | (sum.red / sum.opaque) << 16 |
-                    (sum.opaque * 255 / sum.all) << 24;
+        target[x] = std::uint32_t(sum.blue / sum.opaque | (sum.green / sum.opaque) << 8 |
+                                  (sum.red / sum.opaque) << 16 | (sum.opaque * 255 / sum.all) << 24);
       sum = Sum{};
     }
   };
@@ -67,16 +91,18 @@ Bitmap FrameThumbnail(TGIFSubImage& frame, int extent) {
       row = target;
     }
     const std::uint8_t* source = pixels + std::size_t(y) * std::size_t(width);
-    for (int x = 0; x < width; ++x) {
-      Sum& sum = sums[std::size_t(column[std::size_t(x)])];
-      ++sum.all;
-      if (source[x] == transparent)
-        continue;
-      const std::uint32_t color = lookup[source[x]];
-      sum.blue += color & 0xFF;
-      sum.green += color >> 8 & 0xFF;
-      sum.red += color >> 16 & 0xFF;
-      ++sum.opaque;
+    for (int column = 0; column < size.width; ++column) {
+      Sum& sum = sums[std::size_t(column)];
+      const int end = columnStart[std::size_t(column) + 1];
+      int x = columnStart[std::size_t(column)];
+      sum.all += std::uint64_t(end - x);
+      while (x < end) {
+        const int runEnd = std::min(end, x + kPackedRun);
+        std::uint64_t run = 0;
+        for (; x < runEnd; ++x)
+          run += packed[source[x]];
+        AddPacked(sum, run);
+      }
     }
   }
   flush(row);

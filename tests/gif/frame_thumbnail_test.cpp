@@ -42,6 +42,23 @@ TEST(FrameThumbnail, AveragesColoursAndTransparencyOverEachCoveredBox) {
   EXPECT_EQ(narrow.Height(), 40);
 }
 
+// A thumbnail pixel that covers a long run of bright pixels: the sums must
+// not run into each other.
+TEST(FrameThumbnail, LongRunsOfBrightPixelsAverageExactly) {
+  TGIFImage image;
+  std::vector<std::uint8_t> pixels(2 * 1100, 0);
+  for (std::size_t i = 0; i < pixels.size(); i += 4)
+    pixels[i] = 1;
+  auto& frame = test::AddFrame(image, 0, 0, 1100, 2, pixels);
+  frame.LocalMap().Append(RGB(255, 254, 253));
+  frame.LocalMap().Append(RGB(0, 0, 0));
+  test::AddControl(frame, 0, 0, 1);
+  const Bitmap shrunk = FrameThumbnail(frame, 1);
+  ASSERT_EQ(shrunk.Width(), 1);
+  ASSERT_EQ(shrunk.Height(), 1);
+  EXPECT_EQ(At(shrunk, 0, 0), Argb(191, 255, 254, 253)) << "three of four pixels shown, all of one colour";
+}
+
 // Undo steps share the pixels of the document: a thumbnail only reads them
 // and must not give the frame a private copy.
 TEST(FrameThumbnail, LeavesPixelsSharedWithACopy) {
