@@ -93,10 +93,15 @@ void DrawTransparentRow(std::uint32_t* target, const std::uint8_t* source, int w
 
 } // namespace
 
+Palette FrameColors(TGIFSubImage& frame) {
+  const TGIFImage* image = frame.Image();
+  return image && ShouldDither(image->PlayOptions()) ? frame.EffectiveMap().ToPalette() : frame.FramePalette();
+}
+
 TFrameColorLookup FrameColorLookup(TGIFSubImage& frame, std::uint8_t alpha) {
   TFrameColorLookup lookup;
   lookup.fill(std::uint32_t(alpha) << 24);
-  const Palette palette = frame.FramePalette();
+  const Palette palette = FrameColors(frame);
   for (std::size_t i = 0; i < std::min<std::size_t>(palette.size(), lookup.size()); ++i)
     lookup[i] = CanvasValue(EntryColor(palette[i]), alpha);
   return lookup;

@@ -18,6 +18,10 @@ class TGIFSubImage;
 
 using TFrameColorLookup = std::array<std::uint32_t, 256>;
 
+// The colours the frame's indices stand for: its display palette, or, for a
+// frame rendered dithered onto the cube, the colours the dithering follows.
+Palette FrameColors(TGIFSubImage& frame);
+
 // The frame's colours as 32-bit canvas values (blue, green, red, then
 // alpha); indices beyond its palette are black, as browsers show them.
 TFrameColorLookup FrameColorLookup(TGIFSubImage& frame, std::uint8_t alpha);

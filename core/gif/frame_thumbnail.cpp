@@ -111,7 +111,7 @@ Bitmap FrameThumbnail(TGIFSubImage& frame, int extent) {
 
 TFrameLook::TFrameLook(TGIFSubImage& frame)
     : pixels_(frame.IndexBytes()), width_(frame.Width()), height_(frame.Height()),
-      transparent_(TransparentIndexOf(frame)), palette_(frame.FramePalette()) {}
+      transparent_(TransparentIndexOf(frame)), palette_(FrameColors(frame)) {}
 
 bool TFrameLook::SameAs(const TFrameLook& other) const {
   return pixels_.SharesWith(other.pixels_) && width_ == other.width_ && height_ == other.height_ &&

@@ -59,6 +59,21 @@ TEST(FrameThumbnail, LongRunsOfBrightPixelsAverageExactly) {
   EXPECT_EQ(At(shrunk, 0, 0), Argb(191, 255, 254, 253)) << "three of four pixels shown, all of one colour";
 }
 
+// Rendered dithered, a frame shows its own colours on the cube, not the
+// cube's entries at its indices; the look follows its table all the same.
+TEST(FrameThumbnail, DitheredFramesShowTheirOwnColours) {
+  TGIFImage image;
+  image.SetPlayOptions(poDither);
+  auto& frame = test::AddFrame(image, 0, 0, 4, 4, std::vector<std::uint8_t>(16, 1));
+  frame.LocalMap().Append(RGB(0, 0, 0));
+  frame.LocalMap().Append(RGB(255, 0, 0));
+  EXPECT_EQ(At(FrameThumbnail(frame, 40), 0, 0), Argb(255, 255, 0, 0));
+  const TFrameLook before(frame);
+  frame.LocalMap().SetColorAt(1, RGB(0, 0, 255));
+  EXPECT_FALSE(TFrameLook(frame).SameAs(before));
+  EXPECT_EQ(At(FrameThumbnail(frame, 40), 0, 0), Argb(255, 0, 0, 255));
+}
+
 // Undo steps share the pixels of the document: a thumbnail only reads them
 // and must not give the frame a private copy.
 TEST(FrameThumbnail, LeavesPixelsSharedWithACopy) {
