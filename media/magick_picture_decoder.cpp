@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <mutex>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "common/gif_exception.h"
 #include "imaging/picture_decoder.h"
+#include "raster/few_colors.h"
 #include "raster/picture_limits.h"
 #include "media/media_export.h"
 
@@ -61,36 +61,6 @@ void MarkTransparentPixels(Bitmap& picture, const std::vector<std::uint8_t>& cle
   }
   picture.SetTransparent(true);
   picture.SetTransparentColor(RGB(red, green, blue));
-}
-
-// The 24-bit picture as 8 bits with exactly its colours, when it has at most
-// 256; otherwise it stays as it is.
-void IndexFewColors(Bitmap& picture) {
-  std::unordered_map<std::uint32_t, std::uint8_t> slots;
-  Palette table;
-  for (int y = 0; y < picture.Height(); ++y) {
-    const std::uint8_t* row = picture.ScanLine(y);
-    for (int x = 0; x < picture.Width(); ++x) {
-      const std::uint32_t key = row[3 * x] | std::uint32_t(row[3 * x + 1]) << 8 | std::uint32_t(row[3 * x + 2]) << 16;
-      if (slots.contains(key))
-        continue;
-      if (int(table.size()) == kMaxTableColors)
-        return;
-      slots.emplace(key, std::uint8_t(table.size()));
-      table.push_back({row[3 * x + 2], row[3 * x + 1], row[3 * x], 0});
-    }
-  }
-  Bitmap indexed(picture.Width(), picture.Height(), PixelFormat::Bits8);
-  indexed.SetColorTable(table);
-  for (int y = 0; y < picture.Height(); ++y) {
-    const std::uint8_t* row = picture.ScanLine(y);
-    std::uint8_t* out = indexed.ScanLine(y);
-    for (int x = 0; x < picture.Width(); ++x)
-      out[x] = slots[row[3 * x] | std::uint32_t(row[3 * x + 1]) << 8 | std::uint32_t(row[3 * x + 2]) << 16];
-  }
-  indexed.SetTransparent(picture.Transparent());
-  indexed.SetTransparentColor(picture.TransparentColor());
-  picture = std::move(indexed);
 }
 
 // A palette picture keeps its own table and indices.

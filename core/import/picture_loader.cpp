@@ -7,18 +7,14 @@
 #include "raster/picture_limits.h"
 #include "imaging/picture_types.h"
 #include "raster/bmp_reader.h"
+#include "raster/few_colors.h"
 #include "video/video_pictures.h"
 
 namespace avuz {
 
-Bitmap ReadPictureFile(const std::string& path, int typeIndex) {
-  if (typeIndex == kPictureGif) {
-    TGIFImage image;
-    image.SetPlayOptions(0);
-    image.LoadFromFile(path);
-    const Bitmap* still = image.StillBitmap();
-    return still ? *still : Bitmap();
-  }
+namespace {
+
+Bitmap ReadOtherThanGif(const std::string& path, int typeIndex) {
   if (typeIndex == kPictureLosslessJpeg)
     return ReadLosslessJpeg(path);
   if (typeIndex == kPictureAvi)
@@ -37,6 +33,23 @@ Bitmap ReadPictureFile(const std::string& path, int typeIndex) {
   if (coder.empty())
     throw GIFException("Unrecognized picture file type");
   return DecodePicture(bytes, coder);
+}
+
+} // namespace
+
+Bitmap ReadPictureFile(const std::string& path, int typeIndex) {
+  if (typeIndex == kPictureGif) {
+    TGIFImage image;
+    image.SetPlayOptions(0);
+    image.LoadFromFile(path);
+    const Bitmap* still = image.StillBitmap();
+    return still ? *still : Bitmap();
+  }
+  // Every reader's picture of few colours keeps exactly those colours, not
+  // only the image library's.
+  Bitmap picture = ReadOtherThanGif(path, typeIndex);
+  IndexFewColors(picture);
+  return picture;
 }
 
 } // namespace avuz
