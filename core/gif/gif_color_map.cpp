@@ -222,7 +222,9 @@ bool TGIFColorMap::SortByUsage(const std::atomic<bool>* stop) {
     std::memcpy(&reordered[std::size_t(table[std::size_t(old)]) * 3], &entries_[std::size_t(old) * 3], 3);
   entries_ = std::move(reordered);
 
-  for (int position = 0; position < count_; ++position) {
+  // Unused colours go, but not the last one: an emptied local table would
+  // hand its frame's pixels (all beyond it, drawn black) to the global one.
+  for (int position = 1; position < count_; ++position) {
     if (pairs[std::size_t(position)].count == 0) {
       count_ = position;
       break;

@@ -132,6 +132,21 @@ TEST(ColorMap, SortByUsageLeavesATransparentIndexBeyondTheTableAlone) {
   EXPECT_TRUE(log.messages.empty()) << log.messages.front();
 }
 
+// Pixels beyond a frame's own table are drawn black; emptied, the table
+// would give way to the global one and the pixels would take its colours.
+TEST(ColorMap, SortByUsageLeavesAFrameItsOwnTableWhenNoPixelIsInIt) {
+  for (int entries = 2; entries <= 6; ++entries) {
+    SCOPED_TRACE(entries);
+    TGIFImage image;
+    for (int i = 0; i < 16; ++i)
+      image.GlobalMap().Append(RGB(std::uint8_t(16 * i), 99, 0));
+    auto& frame = AddFrame(image, 0, 0, 3, 1, {9, 9, 9}, entries);
+    frame.LocalMap().SortByUsage();
+    EXPECT_GT(frame.LocalMap().Count(), 0);
+    EXPECT_EQ(&frame.EffectiveMap(), &frame.LocalMap());
+  }
+}
+
 TEST(ColorMap, EqualCountsFollowTheQuicksortOrder) {
   // Counts 1,3,1,3: the first partition swaps 0 and 3 (old indices 3,1,2,0),
   // the second range 2..3 swaps its equal counts again: 3,1,0,2.
