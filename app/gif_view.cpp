@@ -1,5 +1,6 @@
 #include "gif_view.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -17,6 +18,7 @@ TGifView::~TGifView() { SetPicture(nullptr); }
 void TGifView::SetImage(const QImage& image) {
   image_ = image;
   updateGeometry();
+  UpdateCursor();
   update();
 }
 
@@ -31,6 +33,7 @@ void TGifView::SetPicture(TGifPicture* picture) {
     picture_->OnChange = [this] { update(); };
   }
   updateGeometry();
+  UpdateCursor();
   update();
 }
 
@@ -48,6 +51,8 @@ QSize TGifView::minimumSizeHint() const { return QSize(kMinimumExtent, kMinimumE
 
 void TGifView::SetZoom(double zoom) {
   zoom_ = std::clamp(zoom, 0.0, kMaxZoom);
+  pan_ = QPoint();
+  UpdateCursor();
   update();
 }
 
@@ -61,11 +66,85 @@ double TGifView::ShownScale() const {
   return std::min(fit, 1.0);
 }
 
-QRect TGifView::PictureRect() const {
+QRect TGifView::PictureRect() const { return ShownRect(pan_); }
+
+QRect TGifView::ShownRect(QPoint pan) const {
   const QSize size = PictureSize();
   const double scale = ShownScale();
   const QSize shown(std::max(1, int(size.width() * scale + 0.5)), std::max(1, int(size.height() * scale + 0.5)));
-  return QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+  const auto place = [](int view, int extent, int offset) {
+    const int centred = (view - extent) / 2;
+    return extent > view ? std::clamp(centred + offset, view - extent, 0) : centred;
+  };
+  return QRect(QPoint(place(width(), shown.width(), pan.x()), place(height(), shown.height(), pan.y())), shown);
+}
+
+bool TGifView::Pannable() const {
+  const QRect shown = ShownRect({});
+  return shown.width() > width() || shown.height() > height();
+}
+
+void TGifView::PanBy(QPoint delta) {
+  const QRect centred = ShownRect({});
+  const QRect moved = ShownRect(pan_ + delta);
+  pan_ = moved.topLeft() - centred.topLeft();
+  update();
+}
+
+void TGifView::UpdateCursor() {
+  if (dragging_)
+    return;
+  if (Pannable())
+    setCursor(Qt::OpenHandCursor);
+  else
+    unsetCursor();
+}
+
+void TGifView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  pan_ = PictureRect().topLeft() - ShownRect({}).topLeft();
+  UpdateCursor();
+}
+
+void TGifView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !Pannable()) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  dragging_ = true;
+  dragFrom_ = event->position().toPoint();
+  setCursor(Qt::ClosedHandCursor);
+}
+
+void TGifView::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) {
+    QWidget::mouseMoveEvent(event);
+    return;
+  }
+  const QPoint at = event->position().toPoint();
+  PanBy(at - dragFrom_);
+  dragFrom_ = at;
+}
+
+void TGifView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!dragging_ || event->button() != Qt::LeftButton) {
+    QWidget::mouseReleaseEvent(event);
+    return;
+  }
+  dragging_ = false;
+  UpdateCursor();
+}
+
+void TGifView::wheelEvent(QWheelEvent* event) {
+  if (!Pannable()) {
+    event->ignore();
+    return;
+  }
+  // Shift turns the wheel sideways, as in scrolled views.
+  QPoint steps = event->angleDelta() * kWheelStep / QWheelEvent::DefaultDeltasPerStep;
+  if (event->modifiers() & Qt::ShiftModifier && steps.x() == 0)
+    steps = QPoint(steps.y(), 0);
+  PanBy(steps);
 }
 
 void TGifView::paintEvent(QPaintEvent*) {

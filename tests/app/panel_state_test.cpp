@@ -137,6 +137,38 @@ TEST(PreviewFit, APictureIsScaledDownToTheViewNeverUp) {
   EXPECT_EQ(view.sizeHint(), TGifView().sizeHint());
 }
 
+TEST(PreviewFit, AZoomedPictureLargerThanTheViewCanBeMovedToEachEdge) {
+  TGifView view;
+  view.resize(100, 80);
+  view.SetImage(QImage(400, 300, QImage::Format_ARGB32));
+  view.SetZoom(1);
+  EXPECT_EQ(view.PictureRect(), QRect(-150, -110, 400, 300));
+  view.PanBy(QPoint(1000, 1000));
+  EXPECT_EQ(view.PictureRect().topLeft(), QPoint(0, 0));
+  view.PanBy(QPoint(-2000, -2000));
+  EXPECT_EQ(view.PictureRect().bottomRight(), QPoint(99, 79));
+
+  // Dragging with the left button moves it by as much as the mouse.
+  const auto send = [&view](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, view.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+  };
+  send(QEvent::MouseButtonPress, {50, 40}, Qt::LeftButton);
+  send(QEvent::MouseMove, {80, 50}, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {80, 50}, Qt::NoButton);
+  EXPECT_EQ(view.PictureRect().topLeft(), QPoint(-270, -210));
+  QWheelEvent wheel({50, 40}, view.mapToGlobal(QPoint(50, 40)), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&view, &wheel);
+  EXPECT_EQ(view.PictureRect().topLeft(), QPoint(-270, -162));
+
+  // A picture that fits stays centred.
+  view.SetZoom(0.25);
+  view.PanBy(QPoint(30, 30));
+  EXPECT_EQ(view.PictureRect(), QRect(0, 2, 100, 75));
+}
+
 TEST(PreviewFit, TheFloatingWindowStaysOnTheScreen) {
   EXPECT_EQ(TfrmGifPreview::FittedSize(QSize(40, 30), QSize(1280, 1024)), QSize(64, 64));
   EXPECT_EQ(TfrmGifPreview::FittedSize(QSize(600, 400), QSize(1280, 1024)), QSize(600, 400));
