@@ -38,6 +38,7 @@
 #include "bitmap_image.h"
 #include "command_table.h"
 #include "delay_spin_box.h"
+#include "elided_label.h"
 #include "form_position.h"
 #include "gif/animation_edits.h"
 #include "frames_list.h"
@@ -309,7 +310,7 @@ void TfrmGifMain::CreateStatusBar() {
   prgBar_->setTextVisible(false);
   prgBar_->hide();
   bar->addWidget(prgBar_, 1);
-  lblFacts_ = new QLabel(bar);
+  lblFacts_ = new TElidedLabel(bar);
   lblFacts_->setObjectName("lblFacts");
   bar->addPermanentWidget(lblFacts_);
 }
@@ -464,9 +465,12 @@ void TfrmGifMain::SyncRecentFiles() {
 }
 
 void TfrmGifMain::SyncCommandStates() {
-  lblFacts_->setText(editor_.DocumentFacts());
+  const QString facts = editor_.DocumentFacts();
+  lblFacts_->setText(facts);
   const QString& warnings = editor_.ReadWarnings();
-  lblFacts_->setToolTip(kFactsTip + (warnings.isEmpty() ? QString() : "\nRead with warnings: " + warnings));
+  // The status bar may show the facts cut short: the tip has them whole.
+  lblFacts_->setToolTip((facts.isEmpty() ? QString() : facts + "\n\n") + kFactsTip +
+                        (warnings.isEmpty() ? QString() : "\nRead with warnings: " + warnings));
   actions_.at(cmdShowComposed)->setCheckable(true);
   actions_.at(cmdShowComposed)->setChecked(editor_.ShowComposed());
   for (const auto& [tag, action] : actions_) {

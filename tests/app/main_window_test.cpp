@@ -32,6 +32,7 @@
 #include "frames_list.h"
 #include "gif/gif_graphic_control.h"
 #include "gif_main_form.h"
+#include "elided_label.h"
 #include "gif_view.h"
 #include "dialogs/progress_form.h"
 #include "qt_user_interface.h"
@@ -585,6 +586,27 @@ TEST_F(MainWindowExtrasTest, ZoomStepsFromWhatIsShownAndFitsAgain) {
   EXPECT_DOUBLE_EQ(still.Zoom(), 0);
   window->Action(cmdActualSize)->trigger();
   EXPECT_DOUBLE_EQ(still.Zoom(), 1);
+}
+
+TEST_F(MainWindowExtrasTest, FactsTooLongForTheStatusBarEndInAnEllipsisAndShowWholeInTheTip) {
+  Open(Recipe().Frames(3).Delays({10, 20, 0}).Width(40).Height(30).Repeat(0), QString(40, 'x') + ".gif");
+  window->resize(window->minimumSize());
+  window->show();
+  QApplication::processEvents();
+  auto* facts = window->findChild<TElidedLabel*>("lblFacts");
+  ASSERT_NE(facts, nullptr);
+  const QString whole = Editor().DocumentFacts();
+  ASSERT_EQ(facts->text(), whole);
+  // The window at its smallest has no room for them all.
+  ASSERT_GT(facts->fontMetrics().horizontalAdvance(whole), facts->contentsRect().width());
+  const QString shown = facts->ShownText();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_LE(facts->fontMetrics().horizontalAdvance(shown), facts->contentsRect().width());
+  EXPECT_TRUE(facts->toolTip().startsWith(whole + "\n")) << facts->toolTip().toStdString();
+  // Given the room, they show whole.
+  window->resize(1600, 505);
+  QApplication::processEvents();
+  EXPECT_EQ(facts->ShownText(), whole);
 }
 
 TEST_F(MainWindowExtrasTest, RecentFilesAndTheFactsOfTheAnimation) {
