@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
 
 namespace avuz {
 
@@ -28,6 +30,17 @@ TFramesList::TFramesList(QWidget* parent) : QTreeWidget(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   header()->setStretchLastSection(true);
+}
+
+QIcon TFramesList::ThumbnailIcon(const QImage& thumbnail) {
+  if (thumbnail.isNull())
+    return {};
+  QPixmap slot(std::max(kThumbnailExtent, thumbnail.width()), thumbnail.height());
+  slot.fill(Qt::transparent);
+  QPainter painter(&slot);
+  painter.drawImage((slot.width() - thumbnail.width()) / 2, 0, thumbnail);
+  painter.end();
+  return QIcon(slot);
 }
 
 int TFramesList::DropRow(const QPoint& position) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+#include <QImage>
 #include <QTreeWidget>
 
 namespace avuz {
@@ -13,6 +15,9 @@ public:
   static constexpr int kThumbnailExtent = 40;
 
   explicit TFramesList(QWidget* parent = nullptr);
+  // The row's picture, as wide as any other row's so that the captions
+  // line up whatever the frames' shapes; null for a null thumbnail.
+  static QIcon ThumbnailIcon(const QImage& thumbnail);
   // The row a drop at position puts the dragged rows in front of; the row
   // count for below the last row.
   int DropRow(const QPoint& position) const;

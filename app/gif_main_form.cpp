@@ -376,7 +376,7 @@ void TfrmGifMain::SyncRow(int index) {
   item->setText(0, row.caption);
   item->setText(1, row.sizeText);
   item->setText(2, row.delayText);
-  item->setIcon(0, row.thumbnail.isNull() ? QIcon() : QIcon(QPixmap::fromImage(row.thumbnail)));
+  item->setIcon(0, TFramesList::ThumbnailIcon(row.thumbnail));
 }
 
 void TfrmGifMain::SyncSelection() {

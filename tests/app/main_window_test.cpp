@@ -609,6 +609,29 @@ TEST_F(MainWindowExtrasTest, FactsTooLongForTheStatusBarEndInAnEllipsisAndShowWh
   EXPECT_EQ(facts->ShownText(), whole);
 }
 
+// A tall frame after a wide one: its caption starts where the others do.
+TEST_F(MainWindowExtrasTest, CaptionsLineUpWhateverTheFramesShapes) {
+  auto image = test::MakeAnimation(Recipe().Frames(3).Width(80).Height(80));
+  image->Frames()[0].SetPlacement(0, 0, 80, 40);
+  image->Frames()[1].SetPlacement(0, 0, 20, 80);
+  const QString path = dir.filePath("shapes.gif");
+  test::WriteGif(*image, path);
+  ui.openAnswers.push_back(path);
+  window->Action(cmdOpen)->trigger();
+  window->show();
+  TFramesList& list = window->FramesList();
+  ASSERT_TRUE(test::PumpUntil([&] {
+    for (int row = 0; row < 3; ++row)
+      if (list.topLevelItem(row)->icon(0).isNull())
+        return false;
+    return true;
+  }));
+  // The view leaves the icon's width before the caption.
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(list.topLevelItem(row)->icon(0).actualSize(list.iconSize()).width(), TFramesList::kThumbnailExtent)
+        << row;
+}
+
 TEST_F(MainWindowExtrasTest, RecentFilesAndTheFactsOfTheAnimation) {
   const QString first = Open(Recipe().Frames(3).Delays({10, 20, 0}).Width(40).Height(30).Repeat(0));
   EXPECT_TRUE(window->findChild<QLabel*>("lblFacts")->text().startsWith(
