@@ -211,8 +211,9 @@ void TAnimationEditor::OpenRecentFile(const QString& path) {
       OpenAnimationFile(path);
       return;
     }
-    if (ConfirmSaveChanges())
-      OpenAnimationFile(path);
+    // The next Open or Insert Frame starts beside it, as after Open.
+    if (ConfirmSaveChanges() && OpenAnimationFile(path))
+      lastFolder_ = QFileInfo(path).absolutePath() + '/';
   });
   UpdateCommandStates();
   RefreshPreviewWindow();

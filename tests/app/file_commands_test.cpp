@@ -146,6 +146,24 @@ TEST_F(FileCommandsTest, ARecentFileThatIsGoneLeavesTheListWithoutAQuestion) {
   EXPECT_TRUE(editor.Modified());
 }
 
+TEST_F(FileCommandsTest, OpenAndInsertFrameStartBesideAFileOpenedFromTheRecentList) {
+  const QDir elsewhere(PathOf("elsewhere"));
+  ASSERT_TRUE(elsewhere.mkpath("."));
+  const QString recent = OpenAnimation(Recipe().Frames(2), "elsewhere/recent.gif");
+  OpenAnimation(Recipe().Frames(3), "other.gif");
+  editor.OpenRecentFile(QFileInfo(recent).absoluteFilePath());
+  ASSERT_EQ(editor.FileName(), QFileInfo(recent).absoluteFilePath());
+  // Both cancelled.
+  ui.openNamesAnswers.push_back({});
+  editor.DispatchCommand(cmdInsertFrame);
+  ui.openAnswers.push_back({});
+  editor.DispatchCommand(cmdOpen);
+  ASSERT_EQ(ui.openDialogs.size(), 4u);
+  for (std::size_t i = 2; i < 4; ++i)
+    EXPECT_EQ(QDir(ui.openDialogs[i].folder).absolutePath(), elsewhere.absolutePath())
+        << ui.openDialogs[i].title.toStdString();
+}
+
 TEST_F(FileCommandsTest, AFailedReadKeepsTheOpenDocument) {
   const QString good = OpenAnimation(Recipe().Frames(3));
   Edit();
