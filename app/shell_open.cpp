@@ -56,8 +56,10 @@ int ShellOpenFile(UserInterface& ui, const QString& path) {
     if (code > 32 && !ui.OpenWithDesktop(url))
       code = kShellNoAssociation;
   }
+  // Which file or page it was: the user can still open it by hand.
   if (code <= 32)
-    ui.ShowMessage(UserInterface::Icon::Warning, "Error", "Unable to execute file:\n\n" + ShellErrorMessage(code));
+    ui.ShowMessage(UserInterface::Icon::Warning, "Error", "Unable to execute file:\n\n" + ShellErrorMessage(code),
+                   path);
   return code;
 }
 

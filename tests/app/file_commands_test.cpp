@@ -577,6 +577,21 @@ TEST(ShellOpenFile, MapsWhatTheDesktopReports) {
             "Unable to execute file:\n\nThere is no application associated with the given filename extension.");
   EXPECT_EQ(ui.messages[2].text, "Unable to execute file:\n\nThe specified path was not found.");
   EXPECT_EQ(ui.opened.size(), 2u);
+  // Each says which file it was.
+  EXPECT_EQ(ui.messages[0].detail, file);
+  EXPECT_EQ(ui.messages[1].detail, dir.filePath("missing.html"));
+  EXPECT_EQ(ui.messages[2].detail, dir.filePath("no/such/folder/x.html"));
+}
+
+TEST(ShellOpenFile, AWebPageWithoutABrowserIsNamedInTheError) {
+  test::ScriptedUserInterface ui;
+  ui.desktopOpens = false;
+  const QString page = "https://www.example.org/support/";
+  EXPECT_EQ(ShellOpenFile(ui, page), kShellNoAssociation);
+  ASSERT_EQ(ui.opened.size(), 1u);
+  EXPECT_EQ(ui.opened[0], QUrl(page));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].detail, page);
 }
 
 TEST(ShellOpenFile, RefusesLongPaths) {
