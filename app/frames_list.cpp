@@ -15,8 +15,8 @@ TFramesList::TFramesList(QWidget* parent) : QTreeWidget(parent) {
   setObjectName("lvFiles");
   setColumnCount(3);
   setHeaderLabels({"Frame", "Size", "Delay"});
-  setColumnWidth(0, 296);
   setColumnWidth(1, 120);
+  setColumnWidth(2, 100);
   setIconSize(QSize(kThumbnailExtent, kThumbnailExtent));
   // Rows are dragged to a new place; the editor moves the frames.
   setDragEnabled(true);
@@ -29,7 +29,10 @@ TFramesList::TFramesList(QWidget* parent) : QTreeWidget(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  header()->setStretchLastSection(true);
+  // The captions take the room a wider window gives: the size and delay
+  // need no more than theirs.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 QIcon TFramesList::ThumbnailIcon(const QImage& thumbnail) {

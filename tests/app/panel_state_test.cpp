@@ -9,6 +9,7 @@
 #include "app_fixtures.h"
 #include "command_table.h"
 #include "delay_spin_box.h"
+#include "frames_list.h"
 #include "gif_preview_form.h"
 #include "gif_view.h"
 #include "gif/gif_graphic_control.h"
@@ -167,6 +168,22 @@ TEST(PreviewFit, AZoomedPictureLargerThanTheViewCanBeMovedToEachEdge) {
   view.SetZoom(0.25);
   view.PanBy(QPoint(30, 30));
   EXPECT_EQ(view.PictureRect(), QRect(0, 2, 100, 75));
+}
+
+// A wide window gives its room to the captions, not to the delays.
+TEST(FramesListColumns, TheCaptionsTakeTheRoomOfAWiderList) {
+  TFramesList list;
+  list.addTopLevelItem(new QTreeWidgetItem({"Frame 1 - " + QString(60, 'x') + ".gif", "660 x 666", "0.30 s"}));
+  list.resize(500, 200);
+  list.show();
+  QApplication::processEvents();
+  const int narrow = list.columnWidth(0);
+  const int delay = list.columnWidth(2);
+  list.resize(1500, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(list.columnWidth(0), narrow + 1000);
+  EXPECT_EQ(list.columnWidth(1) + list.columnWidth(2), 120 + delay);
+  EXPECT_EQ(list.columnWidth(0) + list.columnWidth(1) + list.columnWidth(2), list.viewport()->width());
 }
 
 TEST(PreviewFit, TheFloatingWindowStaysOnTheScreen) {
