@@ -10,6 +10,7 @@
 
 #include "animation_editor.h"
 #include "animation_files.h"
+#include "common/gif_exception.h"
 #include "gif/document_snapshot.h"
 #include "gif/gif_image.h"
 #include "user_interface.h"
@@ -72,7 +73,7 @@ void TAnimationEditor::ImportAviFile(const QString& path) {
   auto converted = std::make_unique<TGIFImage>();
   converted->OnProgress = [this](TProgressStage stage, int percent, const std::string&) { ShowProgress(stage, percent); };
   bool cancelled = false;
-  {
+  try {
     // The status panel is cleared however the import ends.
     struct StatusReset {
       TAnimationEditor& editor;
@@ -91,6 +92,10 @@ void TAnimationEditor::ImportAviFile(const QString& path) {
         InstallImportedAnimation(*converted);
       }
     }
+  } catch (const GIFException& error) {
+    // The video reader's words do not say which file it was.
+    ui_.ShowMessage(UserInterface::Icon::Error, "", QString::fromUtf8(error.what()), path);
+    return;
   }
   if (cancelled)
     ui_.ShowMessage(UserInterface::Icon::Information, "", "AVI import was cancelled by the user.");

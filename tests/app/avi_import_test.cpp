@@ -144,19 +144,24 @@ TEST_F(AviImportTest, FailuresLeaveTheDocument) {
     QString path;
     QString message;
     bool progressShown;
+    // The reader's failures name the file.
+    bool namesFile;
   };
   const Case cases[] = {
-      {garbage("big.avi", 500000), "AVI File Import is limited to files that are less than 500KB.", false},
-      {garbage("BIG.AVI", 500000), "AVI File Import is limited to files that are less than 500KB.", false},
-      {garbage("small.avi", 499999), "Failed to open AVI file", true},
-      {PathOf("audio.avi"), "Failed to open AVI stream", true},
-      {empty, "Error importing " + empty + " to GIF.", true},
+      {garbage("big.avi", 500000), "AVI File Import is limited to files that are less than 500KB.", false, false},
+      {garbage("BIG.AVI", 500000), "AVI File Import is limited to files that are less than 500KB.", false, false},
+      {garbage("small.avi", 499999), "Failed to open AVI file", true, true},
+      {PathOf("audio.avi"), "Failed to open AVI stream", true, true},
+      {empty, "Error importing " + empty + " to GIF.", true, false},
   };
   for (const Case& c : cases) {
     ui.messages.clear();
     ui.progressWindows = 0;
     Import(c.path);
     EXPECT_EQ(ui.MessageTexts(), QStringList{c.message}) << c.path.toStdString();
+    if (c.namesFile && !ui.messages.empty()) {
+      EXPECT_EQ(ui.messages[0].detail, c.path);
+    }
     EXPECT_EQ(ui.progressWindows, c.progressShown ? 1 : 0) << c.path.toStdString();
     ExpectWalkGifOpen();
     EXPECT_EQ(editor.StatusText(2), "");
