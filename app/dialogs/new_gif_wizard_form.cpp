@@ -1,6 +1,7 @@
 #include "dialogs/new_gif_wizard_form.h"
 
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,6 +186,10 @@ void TfrmNewGifWizard::btnImageAddClick() {
   UserInterface::FileDialog dialog;
   dialog.title = "Add Image(s)";
   dialog.folder = ProgramFolder() + "images/";
+  // Without the program's picture folder, the next pictures are likeliest
+  // beside the last ones listed.
+  if (!QFileInfo(dialog.folder).isDir() && lbImages->count() > 0)
+    dialog.folder = QFileInfo(lbImages->item(lbImages->count() - 1)->text()).absolutePath() + '/';
   dialog.filter = PictureFileFilter();
   const QStringList chosen = ui_.AskOpenFileNames(dialog);
   for (const QString& path : chosen)

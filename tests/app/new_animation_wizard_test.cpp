@@ -1,4 +1,5 @@
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -12,6 +13,7 @@
 #include "dialogs/new_gif_wizard_form.h"
 #include "gif/animation_edits.h"
 #include "gif/gif_graphic_control.h"
+#include "program_folder.h"
 #include "settings_store.h"
 #include "support/gif_fixtures.h"
 #include "support/picture_fixtures.h"
@@ -81,6 +83,12 @@ TEST_F(WizardTest, PagesAndButtons) {
 
   ui.openNamesAnswers.push_back({"/p/c.png"});
   wizard.btnImageAdd->click();
+  // Without the program's picture folder, the next Add starts beside the
+  // last picture listed.
+  ASSERT_FALSE(QFileInfo(ProgramFolder() + "images/").isDir());
+  ui.openNamesAnswers.push_back({});
+  wizard.btnImageAdd->click();
+  EXPECT_EQ(ui.openDialogs.back().folder, "/p/");
   wizard.btnNext->click();
   EXPECT_EQ(wizard.btnNext->text(), "Finish");
   EXPECT_TRUE(wizard.pnlFinish->isVisibleTo(&wizard));
