@@ -189,6 +189,12 @@ void TAnimationEditor::UpdateCommandStates() {
 
 void TAnimationEditor::UpdateTitle() { emit titleChanged(); }
 
+void TAnimationEditor::RememberFolderOf(const QString& path) { lastFolder_ = QFileInfo(path).absolutePath() + '/'; }
+
+QString TAnimationEditor::SaveFolder() const {
+  return fileName_.isEmpty() ? lastFolder_ : QFileInfo(fileName_).absolutePath();
+}
+
 void TAnimationEditor::RememberFile(const QString& path) {
   constexpr int kRecentCount = 8;
   const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -213,7 +219,7 @@ void TAnimationEditor::OpenRecentFile(const QString& path) {
     }
     // The next Open or Insert Frame starts beside it, as after Open.
     if (ConfirmSaveChanges() && OpenAnimationFile(path))
-      lastFolder_ = QFileInfo(path).absolutePath() + '/';
+      RememberFolderOf(path);
   });
   UpdateCommandStates();
   RefreshPreviewWindow();
@@ -280,7 +286,7 @@ void TAnimationEditor::ExportFrames() {
     if (rows_[std::size_t(row)].selected)
       request.selected.push_back(row);
   }
-  request.folder = fileName_.isEmpty() ? lastFolder_ : QFileInfo(fileName_).absolutePath();
+  request.folder = SaveFolder();
   ui_.ShowExporter(request);
 }
 
@@ -292,25 +298,18 @@ void TAnimationEditor::ShowOptimizeWizard() {
     // Through a snapshot: the document keeps its listeners, and the copy's
     // pixels are shared, not copied.
     DocumentSnapshot::Take(*optimized.image, nullptr)->Restore(*document_);
-    const int count = document_->Frames().Count();
+    // Each row follows its frame, with its source, its own transparency and
+    // its selection; the rows of the frames dropped go.
     const std::vector<int>& sources = optimized.sourceFrames;
-    if (int(sources.size()) == count &&
-        std::all_of(sources.begin(), sources.end(), [&](int source) { return source >= 0 && source < int(rows_.size()); })) {
-      // Each row follows its frame, with its source, its own transparency
-      // and its selection; the rows of the frames dropped go.
-      std::vector<TFrameRow> rows;
-      for (int source : sources)
-        rows.push_back(rows_[std::size_t(source)]);
-      rows_ = std::move(rows);
-    } else if (count != int(rows_.size())) {
-      // Frames went: which row stood for which frame is lost with them.
-      const bool oneSource = std::all_of(rows_.begin(), rows_.end(),
-                                         [&](const TFrameRow& row) { return row.source == rows_.front().source; });
-      const QString source = oneSource && !rows_.empty() ? rows_.front().source : QFileInfo(fileName_).fileName();
-      rows_.assign(std::size_t(count), TFrameRow{});
-      for (TFrameRow& row : rows_)
-        row.source = source;
+    std::vector<TFrameRow> rows(std::size_t(document_->Frames().Count()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const int source = i < sources.size() ? sources[i] : -1;
+      if (source >= 0 && source < int(rows_.size()))
+        rows[i] = rows_[std::size_t(source)];
+      else
+        rows[i].source = QFileInfo(fileName_).fileName();
     }
+    rows_ = std::move(rows);
     if (!rows_.empty() && std::none_of(rows_.begin(), rows_.end(), [](const TFrameRow& row) { return row.selected; }))
       rows_.front().selected = true;
     for (TFrameRow& row : rows_)

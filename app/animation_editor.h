@@ -284,6 +284,10 @@ private:
   bool WriteAnimationFile(const QString& path);
   void UpdateTitle();
   void RememberFile(const QString& path);
+  // Open, Insert Frame and Import AVI start next in the folder of path.
+  void RememberFolderOf(const QString& path);
+  // Where the save and export dialogs start: beside the animation's file.
+  QString SaveFolder() const;
   void UpdateCommandStates();
   CommandState CurrentCommandState() const;
 

@@ -70,7 +70,7 @@ void TAnimationEditor::InsertFrames() {
   const QStringList paths = ui_.AskOpenFileNames(dialog);
   if (paths.isEmpty())
     return;
-  lastFolder_ = QFileInfo(paths.constFirst()).absolutePath() + '/';
+  RememberFolderOf(paths.constFirst());
   ImportPictures(paths, ImportPlace::AfterSelection);
 }
 
@@ -179,7 +179,7 @@ void TAnimationEditor::OpenAnimation() {
   const QString path = ui_.AskOpenFileName(dialog);
   if (path.isEmpty())
     return;
-  lastFolder_ = QFileInfo(path).absolutePath() + '/';
+  RememberFolderOf(path);
   // A file that fails to open leaves the document as it was, edits included.
   OpenAnimationFile(path);
 }
@@ -252,7 +252,7 @@ bool TAnimationEditor::SaveAnimationAs() {
   StopPlayback();
   UserInterface::FileDialog dialog;
   dialog.title = "Save As";
-  dialog.folder = fileName_.isEmpty() ? lastFolder_ : QFileInfo(fileName_).absolutePath();
+  dialog.folder = SaveFolder();
   dialog.fileName = QFileInfo(fileName_).fileName();
   dialog.filter = "Gif Files (*.gif)";
   dialog.defaultSuffix = "gif";
@@ -294,7 +294,7 @@ void TAnimationEditor::SaveAsFlash() {
   StopPlayback();
   UserInterface::FileDialog dialog;
   dialog.title = "Save As Macromedia Flash";
-  dialog.folder = fileName_.isEmpty() ? lastFolder_ : QFileInfo(fileName_).absolutePath();
+  dialog.folder = SaveFolder();
   // The animation's name with ".swf" for its extension; ".swf" untitled.
   QString name = QFileInfo(fileName_).fileName();
   if (const int dot = name.lastIndexOf('.'); dot >= 0)

@@ -52,7 +52,7 @@ void TAnimationEditor::ImportAvi() {
   const QString path = ui_.AskOpenFileName(dialog);
   if (path.isEmpty())
     return;
-  lastFolder_ = QFileInfo(path).absolutePath();
+  RememberFolderOf(path);
   ImportAviFile(path);
 }
 
